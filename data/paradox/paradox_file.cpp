@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -28,9 +30,9 @@ constexpr int kBlockHead = 6;      // next block, previous block, offset of the 
 constexpr uint kNotEncrypted3 = 0;
 constexpr uint kNotEncrypted4 = 0xFF00FF00; // what version 4 and later may leave in their field
 
-// The stream pxlib reads: the mapped file, with the record count replaced.
+// The stream pxlib reads: the file, with the record count replaced.
 struct View {
-    const uchar *data;
+    int fd;
     qint64 size;
     qint64 position;
     uchar count[4];
@@ -39,12 +41,14 @@ struct View {
 ssize_t readView(void *cookie, char *buffer, size_t size)
 {
     auto *v = static_cast<View *>(cookie);
-    const qint64 n = qBound<qint64>(0, v->size - v->position, qint64(size));
-    std::memcpy(buffer, v->data + v->position, size_t(n));
+    const qint64 wanted = qBound<qint64>(0, v->size - v->position, qint64(size));
+    const ssize_t n = wanted ? ::pread(v->fd, buffer, size_t(wanted), v->position) : 0;
+    if (n < 0)
+        return -1;
     for (qint64 i = qMax<qint64>(v->position, kRecordCount); i < qMin<qint64>(v->position + n, kRecordCount + 4); ++i)
         buffer[i - v->position] = char(v->count[i - kRecordCount]);
     v->position += n;
-    return ssize_t(n);
+    return n;
 }
 
 int seekView(void *cookie, off64_t *offset, int whence)
@@ -71,30 +75,36 @@ ParadoxFile::ParadoxFile(const QString &path) : m_file(path), m_name(QFileInfo(p
     if (!m_file.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("'%1' açılamadı: %2").arg(m_name, m_file.errorString()));
     m_size = m_file.size();
-    if (m_size > 0)
-        m_data = m_file.map(0, m_size);
-    if (m_size > 0 && !m_data)
-        throw EDatabaseError(QStringLiteral("'%1' okunamadı: %2").arg(m_name, m_file.errorString()));
     checkHeader();
     walkBlocks();
 }
 
-quint16 ParadoxFile::word(qint64 at) const { return qFromLittleEndian<quint16>(m_data + at); }
+QByteArray ParadoxFile::bytes(qint64 at, int count) const
+{
+    QByteArray b(count, Qt::Uninitialized);
+    if (::pread(m_file.handle(), b.data(), size_t(count), at) != count)
+        throw EDatabaseError(QStringLiteral("'%1' okunamadı: %2. bayttan %3 bayt okunamıyor.").arg(m_name).arg(at).arg(count));
+    return b;
+}
+
+quint16 ParadoxFile::word(const QByteArray &b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
 
 void ParadoxFile::checkHeader()
 {
     if (m_size < kShortestHeader)
         throw EDatabaseError(QStringLiteral("'%1' bir Paradox tablosu değil: başlığı bile tam değil (dosya %2 bayt).")
                                  .arg(m_name).arg(m_size));
-    const int type = m_data[kFileType];
+    const QByteArray head = bytes(0, kShortestHeader);
+    const int type = uchar(head[kFileType]);
     if (type != 0 && type != 2)
         throw EDatabaseError(QStringLiteral("'%1' bir Paradox tablosu değil (başlıktaki dosya türü %2).").arg(m_name).arg(type));
-    m_recordSize = word(kRecordSize);
-    m_headerSize = word(kHeaderSize);
-    const int blockKb = m_data[kBlockKb];
+    m_recordSize = word(head, kRecordSize);
+    m_headerSize = word(head, kHeaderSize);
+    const int blockKb = uchar(head[kBlockKb]);
     m_blockSize = qint64(blockKb) * 1024;
-    m_headerRecords = qFromLittleEndian<quint32>(m_data + kRecordCount);
-    m_fileBlocks = word(kFileBlocks);
+    m_headerRecords = qFromLittleEndian<quint32>(head.constData() + kRecordCount);
+    m_fileBlocks = word(head, kFileBlocks);
+    m_firstBlock = word(head, kFirstBlock);
     if (blockKb != 1 && blockKb != 2 && blockKb != 3 && blockKb != 4 && blockKb != 8 && blockKb != 16 && blockKb != 32)
         throw EDatabaseError(QStringLiteral("'%1' bozuk: başlıktaki blok boyu (%2 KB) Paradox'ta olmayan bir boy.").arg(m_name).arg(blockKb));
     if (m_recordSize == 0 || m_recordSize > m_blockSize - kBlockHead)
@@ -103,10 +113,10 @@ void ParadoxFile::checkHeader()
     if (m_headerSize < kShortestHeader)
         throw EDatabaseError(QStringLiteral("'%1' bozuk: başlıktaki başlık boyu (%2 bayt) çok küçük.").arg(m_name).arg(m_headerSize));
     // Versions other than these pxlib refuses by itself.
-    const int version = m_data[kVersion];
+    const int version = uchar(head[kVersion]);
     const bool version4 = version >= kFirstVersion4 && version <= kLastVersion;
     const bool version3 = version >= kFirstVersion3 && version < kFirstVersion4;
-    const quint32 encryption = qFromLittleEndian<quint32>(m_data + (version4 ? kEncryption : kOldEncryption));
+    const quint32 encryption = qFromLittleEndian<quint32>(head.constData() + (version4 ? kEncryption : kOldEncryption));
     if ((version3 && encryption != kNotEncrypted3) || (version4 && encryption != kNotEncrypted3 && encryption != kNotEncrypted4))
         throw EDatabaseError(QStringLiteral("'%1' parolayla şifrelenmiş; şifreli tablolar aktarılamaz. "
                                             "Parolayı eski programda kaldırıp yeniden deneyin.").arg(m_name));
@@ -121,7 +131,7 @@ void ParadoxFile::walkBlocks()
 {
     QSet<int> seen;
     int from = 0; // the block whose link is followed; 0 for the header
-    for (int block = word(kFirstBlock); block != 0;) {
+    for (int block = m_firstBlock; block != 0;) {
         const QString link = from ? QStringLiteral("%1. veri bloğu sonraki blok olarak").arg(from)
                                   : QStringLiteral("başlık ilk veri bloğu olarak");
         if (block > m_fileBlocks)
@@ -131,9 +141,9 @@ void ParadoxFile::walkBlocks()
             throw EDatabaseError(QStringLiteral("'%1' bozuk: %2 daha önce okunan %3. bloğu gösteriyor; blok zinciri kendi üstüne dönüyor.")
                                      .arg(m_name, link).arg(block));
         seen.insert(block);
-        const qint64 at = m_headerSize + (block - 1) * m_blockSize;
+        const QByteArray blockHead = bytes(m_headerSize + (block - 1) * m_blockSize, kBlockHead);
         // The offset of the block's last record; one record less than none when empty.
-        const int last = qint16(word(at + 4));
+        const int last = qint16(word(blockHead, 4));
         const qint64 fits = (m_blockSize - kBlockHead) / m_recordSize;
         if (last < -m_recordSize || last % m_recordSize != 0 || last / m_recordSize + 1 > fits)
             throw EDatabaseError(QStringLiteral("'%1' bozuk: %2. veri bloğunun kayıt sayısı geçersiz (son kayıt %3. baytta, "
@@ -141,13 +151,13 @@ void ParadoxFile::walkBlocks()
                                      .arg(m_name).arg(block).arg(last).arg(m_recordSize).arg(fits));
         m_blockRecords += last / m_recordSize + 1;
         from = block;
-        block = word(at);
+        block = word(blockHead, 0);
     }
 }
 
 FILE *ParadoxFile::OpenStream() const
 {
-    auto *view = new View{m_data, m_size, 0, {}};
+    auto *view = new View{m_file.handle(), m_size, 0, {}};
     qToLittleEndian<quint32>(quint32(m_blockRecords), view->count);
     FILE *stream = fopencookie(view, "r", cookie_io_functions_t{readView, nullptr, seekView, closeView});
     if (!stream) {

@@ -30,16 +30,17 @@ public:
 private:
     void checkHeader();
     void walkBlocks();
-    quint16 word(qint64 at) const;
+    QByteArray bytes(qint64 at, int count) const;
+    static quint16 word(const QByteArray &b, int at);
 
     QFile m_file;
     QString m_name;
-    const uchar *m_data = nullptr;
     qint64 m_size = 0;
     int m_recordSize = 0;
     int m_headerSize = 0;
     qint64 m_blockSize = 0;
     int m_fileBlocks = 0;
+    int m_firstBlock = 0;
     quint32 m_headerRecords = 0;
     int m_blockRecords = 0;
 };
