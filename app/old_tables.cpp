@@ -66,7 +66,7 @@ int askCodePage(const ParadoxImport::CodePageQuestion &question)
     dialog.setWindowTitle(QApplication::applicationName());
     auto *layout = new QVBoxLayout(&dialog);
     auto *text = new QLabel(
-        QStringLiteral("%1: tablonun başlığında bilinen bir kod sayfası yok, Türkçe harflerin nasıl okunacağı bilinmiyor. "
+        QStringLiteral("%1: başlıkta bilinen bir kod sayfası yazmıyor, Türkçe harflerin nasıl okunacağı bilinmiyor. "
                        "Aşağıda tablodaki adlar iki Türkçe kod sayfasıyla okunmuş olarak görünüyor; harfleri doğru "
                        "gösteren sütunun düğmesine basın.")
             .arg(question.tables.join(QStringLiteral(", "))));

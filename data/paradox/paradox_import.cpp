@@ -499,7 +499,10 @@ void decideCodePage(const Tables &tables, const ParadoxImport::CodePageChoice &c
             continue;
         question.tables << QStringLiteral("%1 (%2)").arg((*t)->file()).arg((*t)->headerCodePage());
         for (const QByteArray &text : (*t)->samples(kCodePageSamples - int(question.asDos.size()))) {
-            question.asDos << rtfDecode(text, 857);
+            const QString dos = rtfDecode(text, 857);
+            if (question.asDos.contains(dos))
+                continue; // the same place in two tables
+            question.asDos << dos;
             question.asWindows << rtfDecode(text, 1254);
         }
     }
