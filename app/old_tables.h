@@ -9,16 +9,21 @@
 // The option that asks for an import without windows.
 extern const char *const kImportOption;
 
-// Runs the import named by `arguments` (the program's name, the option, the
-// old folder and optionally the register folder, else ~/Zelvan): one line
-// per table on standard output; 0 on success, 1 with a one-line reason on
-// standard error.
+// Runs the import named by `arguments` (the program's name, the option,
+// optionally `--kod-sayfasi=857` or `=1254` for tables whose header names no
+// code page, the old folder and optionally the register folder, else
+// ~/Zelvan): one line per table on standard output, then the closing line.
+// Returns 0 when every row came across; 2 when the register was made
+// without some (the closing line says which); 1 when nothing was made, with
+// the reason on standard error (pxlib's words on a detail line).
 int RunParadoxImportCommand(const QStringList &arguments);
 
-// Asks whether the old tables found in `folder` are to be brought in; when
-// the operator agrees they are, with a progress window, and the old files
-// move into "Eski" inside the folder. False when the operator declines;
-// raises when the import fails, and then nothing has changed.
+// Asks whether the old tables found in `folder` are to be brought in,
+// saying that their files move unchanged into "Eski" inside the folder;
+// when the operator agrees they are, with a progress window (and a choice
+// of code page when their header names none). False when the operator
+// declines; raises when the import fails or could not bring every row, and
+// then the old tables are where they were.
 bool OfferParadoxImport(const QString &folder);
 
 // A new register in `folder` gets the shipped print templates, copied into

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,10 @@ const char *const kCommitMarker = "tamam";
 const char *const kInPlace = "yerinde";
 // Places first and the members last, so the long part comes at the end.
 const char *const kImportOrder[] = {"Sehir.db", "Ilce.db", "Mahal.db", "Aidat.db", "Uye.db"};
+// Texts shown to the operator choosing a code page.
+constexpr int kCodePageSamples = 6;
+// Member numbers named in the line about dues without their member.
+constexpr int kNumbersShown = 20;
 
 bool isOurTable(const QString &path)
 {
@@ -120,6 +125,15 @@ QString typeName(int type)
     }
 }
 
+// Code pages our decoder reads. Any other value in a header (0xFFFF, or none
+// at all) would be read as Latin-1, turning "Şükrü" into "Þükrü".
+bool knownCodePage(int codePage)
+{
+    return (codePage >= 1250 && codePage <= 1258) || codePage == 437 || codePage == 850 || codePage == 857
+           || codePage == 874 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950
+           || codePage == 10000;
+}
+
 bool accepts(TFieldType ours, int old)
 {
     const bool number = old == pxfNumber || old == pxfCurrency || old == pxfShort || old == pxfLong || old == pxfAutoInc;
@@ -173,10 +187,53 @@ public:
         } else {
             m_blobs = std::make_unique<MbFile>();
         }
-        m_codePage = m_table->CodePage() ? m_table->CodePage() : 1254;
+        m_codePage = knownCodePage(m_table->CodePage()) ? m_table->CodePage() : 0;
     }
 
     const QString &file() const { return m_file; }
+
+    // 0 while undecided: the header names no code page we can read.
+    int codePage() const { return m_codePage; }
+    int headerCodePage() const { return m_table->CodePage(); }
+    void setCodePage(int codePage) { m_codePage = codePage; }
+
+    // Up to `count` different texts beyond ASCII, one per row at most, as
+    // their bytes; a row that cannot be read ends the search (the import
+    // names it later).
+    QList<QByteArray> samples(int count) const
+    {
+        QList<QByteArray> found;
+        try {
+            for (int recno = 0; recno < m_table->RecordCount() && found.size() < count; ++recno) {
+                m_table->ReadRecord(recno);
+                for (int i = 0; i < m_table->Fields().size(); ++i) {
+                    const QByteArray text = m_table->Fields()[i].type == pxfAlpha ? m_table->Text(i) : QByteArray();
+                    if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) >= 0x80; })) {
+                        if (!found.contains(text))
+                            found << text;
+                        break;
+                    }
+                }
+            }
+        } catch (const EDatabaseError &) {
+        }
+        return found;
+    }
+
+    // Rows the header counts that the data blocks do not hold (the chain may
+    // have lost blocks); empty when there are none.
+    QString unfoundRows() const
+    {
+        if (m_table->HeaderRecordCount() <= quint32(m_table->RecordCount()))
+            return QString();
+        return QStringLiteral("%1: başlık %2 kayıt sayıyor, veri bloklarında yalnızca %3 kayıt var")
+            .arg(m_file).arg(m_table->HeaderRecordCount()).arg(m_table->RecordCount());
+    }
+
+    // The values of the checked column (the key, else the first) of the
+    // rows written, in order, and that column's name.
+    const std::vector<QVariant> &written() const { return m_expected; }
+    const QString &writtenColumn() const { return m_columns[m_key >= 0 ? m_key : 0].name; }
 
     // Writes the rows into `folder`, the refused ones into `refused`; checks
     // what was written. Returns the progress line.
@@ -245,6 +302,10 @@ public:
         verify(path, written);
         refusedCount += refusedHere;
         QString line = QStringLiteral("%1: %2 kayıt aktarıldı").arg(m_file).arg(written);
+        // The rows were taken from the blocks; the header's count was wrong.
+        if (m_table->HeaderRecordCount() != quint32(m_table->RecordCount()))
+            line += QStringLiteral("; başlık %1 kayıt sayıyor, veri bloklarında %2 kayıt var")
+                        .arg(m_table->HeaderRecordCount()).arg(m_table->RecordCount());
         if (refusedHere)
             line += QStringLiteral(", %1 kayıt aktarılamadı (%2)").arg(refusedHere).arg(QLatin1String(ParadoxImport::kErrorFile));
         if (!m_missing.isEmpty())
@@ -416,10 +477,76 @@ private:
     QStringList m_missing;
     QStringList m_unused;
     int m_key = -1;
-    int m_codePage = 1254;
+    int m_codePage = 0;
     std::vector<QVariant> m_expected;
     std::vector<qint64> m_expectedLengths;
 };
+
+using Tables = std::vector<std::unique_ptr<TableImport>>;
+
+const TableImport &tableOf(const Tables &tables, const char *file)
+{
+    return **std::find_if(tables.begin(), tables.end(), [&](const auto &t) { return t->file() == QLatin1String(file); });
+}
+
+// Asks for the code page of the tables whose header names none we can read,
+// showing the members' names first.
+void decideCodePage(const Tables &tables, const ParadoxImport::CodePageChoice &choose)
+{
+    ParadoxImport::CodePageQuestion question;
+    for (auto t = tables.rbegin(); t != tables.rend(); ++t) {
+        if ((*t)->codePage())
+            continue;
+        question.tables << QStringLiteral("%1 (%2)").arg((*t)->file()).arg((*t)->headerCodePage());
+        for (const QByteArray &text : (*t)->samples(kCodePageSamples - int(question.asDos.size()))) {
+            const QString dos = rtfDecode(text, 857);
+            if (question.asDos.contains(dos))
+                continue; // the same place in two tables
+            question.asDos << dos;
+            question.asWindows << rtfDecode(text, 1254);
+        }
+    }
+    if (question.tables.isEmpty())
+        return;
+    const int chosen = choose ? choose(question) : 0;
+    if (chosen != 857 && chosen != 1254)
+        throw EDatabaseError(QStringLiteral("%1: başlıktaki kod sayfası bilinmiyor; Türkçe harfler yanlış okunacağından aktarım yapılmadı.")
+                                 .arg(question.tables.join(QStringLiteral(", "))));
+    for (const auto &t : tables)
+        if (!t->codePage())
+            t->setCodePage(chosen);
+}
+
+// The dues rows whose member did not come across, named by member number;
+// empty when every row has its member.
+QString duesWithoutMember(const Tables &tables)
+{
+    const TableImport &members = tableOf(tables, "Uye.db");
+    const TableImport &dues = tableOf(tables, "Aidat.db");
+    Q_ASSERT(members.writtenColumn() == QLatin1String("KayitNo") && dues.writtenColumn() == QLatin1String("KayitNo"));
+    QSet<double> present;
+    for (const QVariant &no : members.written())
+        present.insert(no.toDouble());
+    QStringList numbers;
+    QSet<QString> named;
+    int rows = 0;
+    for (const QVariant &no : dues.written()) {
+        if (!no.isNull() && present.contains(no.toDouble()))
+            continue;
+        ++rows;
+        const QString shown = no.isNull() ? QStringLiteral("boş") : QString::number(no.toDouble(), 'g', 15);
+        if (!named.contains(shown)) {
+            named.insert(shown);
+            numbers << shown;
+        }
+    }
+    if (!rows)
+        return QString();
+    QString list = numbers.mid(0, kNumbersShown).join(QStringLiteral(", "));
+    if (numbers.size() > kNumbersShown)
+        list += QStringLiteral(" ve %1 numara daha").arg(numbers.size() - kNumbersShown);
+    return QStringLiteral("%1: %2 aidat kaydının üyesi aktarılan üyeler arasında yok (KayitNo %3)").arg(dues.file()).arg(rows).arg(list);
+}
 
 // Moves the old tables aside (when they were in the register folder) and the
 // new ones into place, as the marker of a checked import says; done again
@@ -493,8 +620,8 @@ void Recover(const QString &folder)
         work.removeRecursively();
 }
 
-int Run(const QString &oldFolder, const QString &folder, const std::function<void(const QString &)> &progress,
-        const std::function<void(const QDir &)> &addFiles)
+QStringList Run(const QString &oldFolder, const QString &folder, const std::function<void(const QString &)> &progress,
+                const std::function<void(const QDir &)> &addFiles, const CodePageChoice &chooseCodePage)
 {
     const QDir oldDir(QDir::cleanPath(QDir(oldFolder).absolutePath()));
     const QDir dir(QDir::cleanPath(QDir(folder).absolutePath()));
@@ -519,33 +646,54 @@ int Run(const QString &oldFolder, const QString &folder, const std::function<voi
     QStringList oldFiles;
     if (inPlace) {
         oldFiles = oldTableFiles(dir);
+        // A list of refused rows left by an earlier try that was not made.
+        QFile::remove(dir.filePath(QLatin1String(kErrorFile)));
         const QDir old(dir.filePath(QLatin1String(kOldFolder)));
         for (const QString &name : oldFiles)
             if (QFileInfo::exists(old.filePath(name)))
                 throw EDatabaseError(QStringLiteral("'%1' klasöründe zaten bir '%2' var; eski tablolar oraya taşınamaz.")
                                          .arg(QDir::toNativeSeparators(old.path()), name));
     }
-    std::vector<std::unique_ptr<TableImport>> tables;
+    Tables tables;
     for (const char *file : kImportOrder)
         tables.push_back(std::make_unique<TableImport>(oldDir, QString::fromLatin1(file)));
+    decideCodePage(tables, chooseCodePage);
 
     if (!dir.exists() && !QDir().mkpath(dir.path()))
         throw EDatabaseError(QStringLiteral("Klasör oluşturulamadı: %1").arg(QDir::toNativeSeparators(dir.path())));
     QDir work(dir.filePath(QLatin1String(kWorkFolder)));
     if (!QDir().mkpath(work.path()))
         throw EDatabaseError(QStringLiteral("Klasör oluşturulamadı: %1").arg(QDir::toNativeSeparators(work.path())));
-    int refused = 0;
+    QStringList lacking;
     try {
         QString refusedText;
         QTextStream refusedRows(&refusedText);
-        for (const auto &t : tables)
+        int refused = 0;
+        for (const auto &t : tables) {
             progress(t->writeInto(work.path(), refusedRows, refused));
+            if (!t->unfoundRows().isEmpty())
+                lacking << t->unfoundRows();
+        }
+        const QString orphans = duesWithoutMember(tables);
+        if (!orphans.isEmpty())
+            progress(orphans);
         tables.clear();
+        const QString errorPath = dir.filePath(QLatin1String(kErrorFile));
+        if (refused)
+            lacking.prepend(QStringLiteral("%1 kayıt aktarılamadı (bkz. %2)").arg(refused).arg(QDir::toNativeSeparators(errorPath)));
+        // Old tables stay in their place unless all they hold came across;
+        // the list of refused rows then goes beside them.
+        const bool leaveOld = inPlace && !lacking.isEmpty();
         if (refused) {
-            QSaveFile errors(work.filePath(QLatin1String(ParadoxImport::kErrorFile)));
+            QSaveFile errors(leaveOld ? errorPath : work.filePath(QLatin1String(kErrorFile)));
             if (!errors.open(QIODevice::WriteOnly) || errors.write(refusedText.toUtf8()) < 0 || !errors.commit())
                 throw EDatabaseError(QStringLiteral("'%1' yazılamadı: %2").arg(QLatin1String(kErrorFile), errors.errorString()));
         }
+        if (leaveOld)
+            throw EDatabaseError(QStringLiteral("%1. Eski tablolar ancak bütün kayıtları aktarılınca \"%2\" klasörüne taşınır; "
+                                                "yerlerinde, değiştirilmeden bırakıldılar ve kayıt defteri kurulmadı. Eksik kayıtlarla "
+                                                "aktarmak için tabloları başka bir klasöre aktarın: zelvan --import-paradox ESKİ_KLASÖR YENİ_KLASÖR")
+                                     .arg(lacking.join(QStringLiteral("; ")), QLatin1String(kOldFolder)));
         if (addFiles)
             addFiles(work);
         syncPath(work.path());
@@ -562,7 +710,7 @@ int Run(const QString &oldFolder, const QString &folder, const std::function<voi
         throw;
     }
     finish(dir);
-    return refused;
+    return lacking;
 }
 
 } // namespace ParadoxImport

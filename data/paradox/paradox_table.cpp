@@ -8,11 +8,11 @@ extern "C" {
 #include <paradox.h>
 }
 
-// pxlib reports through this handler instead of printing; the last message
-// becomes part of the error we raise.
+// pxlib reports through this handler instead of printing; its English
+// words are kept as the detail line of the error we raise.
 void paradoxError(px_doc *, int, const char *message, void *data)
 {
-    static_cast<ParadoxTable *>(data)->m_lastError = QString::fromLocal8Bit(message);
+    static_cast<ParadoxTable *>(data)->m_messages << QString::fromLocal8Bit(message);
 }
 
 namespace {
@@ -23,40 +23,35 @@ constexpr qint64 kJulianDayBeforeYearOne = 1721425;
 
 } // namespace
 
-ParadoxTable::ParadoxTable(const QString &path) : m_file(QFileInfo(path).fileName())
+ParadoxTable::ParadoxTable(const QString &path) : m_raw(path), m_file(QFileInfo(path).fileName())
 {
     static const bool booted = (PX_boot(), true);
     Q_UNUSED(booted);
     m_doc = PX_new3(paradoxError, nullptr, nullptr, nullptr, this);
     if (!m_doc)
         throw EDatabaseError(QStringLiteral("'%1' okunamadı: bellek yetersiz.").arg(m_file));
-    if (PX_open_file(m_doc, QFile::encodeName(path).constData()) < 0) {
-        const QString why = m_lastError;
-        PX_delete(m_doc);
-        m_doc = nullptr;
-        throw EDatabaseError(QStringLiteral("'%1' bir Paradox tablosu olarak açılamadı: %2").arg(m_file, why));
-    }
+    bool opened = false;
     try {
-        readLayout(path);
+        m_stream = m_raw.OpenStream();
+        opened = PX_open_fp(m_doc, m_stream) >= 0;
+        if (!opened)
+            throw EDatabaseError(QStringLiteral("'%1' okunamadı: başlığı bozuk ya da bilinmeyen bir Paradox sürümünden.%2")
+                                     .arg(m_file, detail()));
+        readLayout();
     } catch (...) {
-        PX_close(m_doc);
+        if (opened)
+            PX_close(m_doc);
         PX_delete(m_doc);
+        if (m_stream)
+            std::fclose(m_stream);
         throw;
     }
 }
 
-void ParadoxTable::readLayout(const QString &path)
+void ParadoxTable::readLayout()
 {
     const pxhead_t *head = m_doc->px_head;
-    // pxlib reads whatever bytes a cut-off file still has as records; the
-    // header says how long the file must be.
-    const qint64 expected = qint64(head->px_headersize) + qint64(head->px_fileblocks) * head->px_maxtablesize * 1024;
-    const qint64 actual = QFileInfo(path).size();
-    if (head->px_recordsize <= 0 || head->px_numrecords < 0 || actual < expected)
-        throw EDatabaseError(QStringLiteral("'%1' eksik ya da bozuk: başlığa göre %2 bayt olmalı, dosya %3 bayt.")
-                                 .arg(m_file).arg(expected).arg(actual));
     m_codePage = head->px_doscodepage;
-    m_recordCount = head->px_numrecords;
     int offset = 0;
     for (int i = 0; i < head->px_numfields; ++i) {
         const pxfield_t *f = PX_get_field(m_doc, i);
@@ -68,12 +63,16 @@ void ParadoxTable::readLayout(const QString &path)
     m_record.resize(head->px_recordsize);
 }
 
+QString ParadoxTable::detail() const
+{
+    return m_messages.isEmpty() ? QString() : QStringLiteral("\nAyrıntı (pxlib): ") + m_messages.join(QStringLiteral("; "));
+}
+
 ParadoxTable::~ParadoxTable()
 {
-    if (m_doc) {
-        PX_close(m_doc);
-        PX_delete(m_doc);
-    }
+    PX_close(m_doc);
+    PX_delete(m_doc);
+    std::fclose(m_stream);
 }
 
 int ParadoxTable::FieldIndex(const QString &name) const
@@ -99,9 +98,9 @@ bool ParadoxTable::HasBlobFields() const
 
 void ParadoxTable::ReadRecord(int recno)
 {
-    m_lastError.clear();
+    m_messages.clear();
     if (!PX_get_record(m_doc, recno, m_record.data()))
-        throw EDatabaseError(QStringLiteral("kayıt okunamadı: %1").arg(m_lastError));
+        throw EDatabaseError(QStringLiteral("kayıt okunamadı.%1").arg(detail()));
 }
 
 bool ParadoxTable::IsBlank(int field) const

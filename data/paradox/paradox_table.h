@@ -1,12 +1,17 @@
 #pragma once
-// One table of the old program, a Paradox .db file, read through pxlib:
-// its header facts, its fields and its records. Blob fields carry only their
-// leading bytes and a pointer here; MbFile reads the rest.
+// One table of the old program, a Paradox .db file, read through pxlib once
+// ParadoxFile has checked it: its header facts, its fields and the records
+// its data blocks hold. Blob fields carry only their leading bytes and a
+// pointer here; MbFile reads the rest.
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <cstdio>
+
+#include "paradox_file.h"
 
 struct px_doc;
 
@@ -20,7 +25,7 @@ struct ParadoxField {
 class ParadoxTable {
 public:
     // Opens the file for reading; raises EDatabaseError when it is not a
-    // readable Paradox table or is shorter than its header says.
+    // readable Paradox table, with pxlib's own words as a detail line.
     explicit ParadoxTable(const QString &path);
     ~ParadoxTable();
     ParadoxTable(const ParadoxTable &) = delete;
@@ -28,7 +33,9 @@ public:
 
     // The code page its texts are in, from the header.
     int CodePage() const { return m_codePage; }
-    int RecordCount() const { return m_recordCount; }
+    // The records the data blocks hold, and what the header says.
+    int RecordCount() const { return m_raw.BlockRecordCount(); }
+    quint32 HeaderRecordCount() const { return m_raw.HeaderRecordCount(); }
     const QList<ParadoxField> &Fields() const { return m_fields; }
     int FieldIndex(const QString &name) const; // -1 when absent
     bool HasBlobFields() const;
@@ -47,14 +54,16 @@ public:
     static bool IsBlobType(int type);
 
 private:
-    void readLayout(const QString &path);
+    void readLayout();
+    QString detail() const;
 
+    ParadoxFile m_raw;
+    FILE *m_stream = nullptr;
     px_doc *m_doc = nullptr;
     QString m_file;
     QList<ParadoxField> m_fields;
     QByteArray m_record;
     int m_codePage = 0;
-    int m_recordCount = 0;
-    QString m_lastError;
+    QStringList m_messages; // pxlib's, since the last operation began
     friend void paradoxError(px_doc *, int, const char *, void *);
 };

@@ -14,6 +14,9 @@
 #include "forms.h"
 
 #include <QBuffer>
+#include <QDialog>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImage>
@@ -21,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -164,10 +168,62 @@ std::unique_ptr<TTable> openTable(const QString &folder, const char *file)
 QVariant value(TDataSet &t, const char *field) { return t.FieldByName(QLatin1String(field))->Value(); }
 
 QStringList importLines;
-int import(const QString &oldFolder, const QString &folder)
+QStringList import(const QString &oldFolder, const QString &folder, const ParadoxImport::CodePageChoice &choose = {})
 {
     importLines.clear();
-    return ParadoxImport::Run(oldFolder, folder, [](const QString &line) { importLines << line; });
+    return ParadoxImport::Run(oldFolder, folder, [](const QString &line) { importLines << line; }, {}, choose);
+}
+
+const QString kQuestion = QStringLiteral("Eski biçimde kayıtlar bulundu. Aktarılsın mı?\n\nEski tabloların içeriği değiştirilmez; "
+                                         "aktarım tamamlanınca bu klasörün içindeki \"Eski\" klasörüne taşınırlar.");
+
+// Writes `value` little-endian, `size` bytes of it, at `at` in the file.
+void patch(const QString &path, qint64 at, quint32 value, int size)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    uchar bytes[4];
+    qToLittleEndian(value, bytes);
+    QVERIFY(f.seek(at));
+    QCOMPARE(f.write(reinterpret_cast<const char *>(bytes), size), qint64(size));
+}
+
+// Header facts of a table file: its size, blocks in the file, block size.
+struct TableGeometry {
+    int headerSize, fileBlocks, blockSize;
+    explicit TableGeometry(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray head = f.read(0x10);
+        headerSize = qFromLittleEndian<quint16>(head.constData() + 2);
+        blockSize = uchar(head[5]) * 1024;
+        fileBlocks = qFromLittleEndian<quint16>(head.constData() + 0x0C);
+    }
+    qint64 block(int n) const { return headerSize + qint64(n - 1) * blockSize; }
+};
+
+// Where the header keeps the record count and the code page.
+constexpr int kRecordCountAt = 0x06;
+constexpr int kCodePageAt = 0x6A;
+
+struct CommandResult {
+    int status;
+    QString out, err;
+};
+// The program's command-line import, given 60 s: a hang fails rather than
+// stopping the suite.
+CommandResult runCommand(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZELVAN_PROGRAM), QStringList{QStringLiteral("--import-paradox")} + arguments);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QString(), QStringLiteral("did not end within 60 s")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 } // namespace
@@ -205,7 +261,7 @@ private slots:
         QFETCH(int, moneyType);
         writeOldTables(m_old, codePage, moneyType, m_fx);
         const auto before = snapshot(m_old);
-        QCOMPARE(import(m_old, m_new), 0);
+        QCOMPARE(import(m_old, m_new), QStringList());
         QCOMPARE(importLines,
                  QStringList({QStringLiteral("Sehir.db: 2 kayıt aktarıldı"), QStringLiteral("Ilce.db: 1 kayıt aktarıldı"),
                               QStringLiteral("Mahal.db: 1 kayıt aktarıldı"), QStringLiteral("Aidat.db: 2 kayıt aktarıldı"),
@@ -301,7 +357,7 @@ private slots:
         lock.close();
         const auto before = snapshot(m_old);
         QVERIFY(ParadoxImport::HoldsOldTables(m_old));
-        QCOMPARE(import(m_old, m_old), 0);
+        QCOMPARE(import(m_old, m_old), QStringList());
         QVERIFY(!ParadoxImport::HoldsOldTables(m_old));
         QMap<QString, QByteArray> moved;
         for (auto it = before.begin(); it != before.end(); ++it)
@@ -335,8 +391,11 @@ private slots:
         writeOldTables(places.path(), 1254, pxfCurrency, none);
         for (const char *file : {"Sehir.db", "Ilce.db", "Mahal.db", "Aidat.db"})
             QVERIFY(QFile::copy(QDir(places.path()).filePath(QLatin1String(file)), QDir(m_old).filePath(QLatin1String(file))));
-        QCOMPARE(import(m_old, m_new), 2);
-        QCOMPARE(importLines.last(), QStringLiteral("Uye.db: 3 kayıt aktarıldı, 2 kayıt aktarılamadı (aktarim-hatalari.txt)"));
+        QCOMPARE(import(m_old, m_new),
+                 QStringList{QStringLiteral("2 kayıt aktarılamadı (bkz. %1)").arg(QDir(m_new).filePath(QLatin1String(ParadoxImport::kErrorFile)))});
+        QCOMPARE(importLines.size(), 6);
+        QCOMPARE(importLines[4], QStringLiteral("Uye.db: 3 kayıt aktarıldı, 2 kayıt aktarılamadı (aktarim-hatalari.txt)"));
+        QCOMPARE(importLines[5], QStringLiteral("Aidat.db: 2 aidat kaydının üyesi aktarılan üyeler arasında yok (KayitNo 1)"));
         QFile errors(QDir(m_new).filePath(QLatin1String(ParadoxImport::kErrorFile)));
         QVERIFY(errors.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(errors.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -425,6 +484,203 @@ private slots:
         QVERIFY(QDir(m_new).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
+    // The header's record count is not trusted: the rows are what the data
+    // blocks hold. More in the blocks: all imported, the summary says so.
+    // Fewer: what there is is imported, and the import is not complete; in
+    // the old tables' own folder it is not made at all.
+    void headerAndBlocksDisagree_data()
+    {
+        QTest::addColumn<quint32>("headerCount");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QString>("lacking");
+        QTest::newRow("1 counted, 3 held") << 1u << false << "";
+        QTest::newRow("0 counted, 3 held, in place") << 0u << true << "";
+        QTest::newRow("5 counted, 3 held") << 5u << false << "Uye.db: başlık 5 kayıt sayıyor, veri bloklarında yalnızca 3 kayıt var";
+        QTest::newRow("0xFFFFFFFF counted, 3 held")
+            << 0xFFFFFFFFu << false << "Uye.db: başlık 4294967295 kayıt sayıyor, veri bloklarında yalnızca 3 kayıt var";
+        QTest::newRow("5 counted, 3 held, in place")
+            << 5u << true << "Uye.db: başlık 5 kayıt sayıyor, veri bloklarında yalnızca 3 kayıt var";
+    }
+    void headerAndBlocksDisagree()
+    {
+        QFETCH(quint32, headerCount);
+        QFETCH(bool, inPlace);
+        QFETCH(QString, lacking);
+        writeOldTables(m_old, 1254, pxfCurrency, m_fx);
+        patch(QDir(m_old).filePath(QStringLiteral("Uye.db")), kRecordCountAt, headerCount, 4);
+        const auto before = snapshot(m_old);
+        const QString folder = inPlace ? m_old : m_new;
+        if (inPlace && !lacking.isEmpty()) {
+            const QString error = errorOf([&] { import(m_old, folder); });
+            QVERIFY2(error.startsWith(lacking + QStringLiteral(". Eski tablolar ancak bütün kayıtları aktarılınca")), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral("yerlerinde, değiştirilmeden bırakıldılar")), qPrintable(error));
+            QCOMPARE(snapshot(m_old), before);
+            return;
+        }
+        QCOMPARE(import(m_old, folder), lacking.isEmpty() ? QStringList() : QStringList{lacking});
+        QCOMPARE(importLines.size(), 5); // no dues without their member
+        QCOMPARE(importLines.last(),
+                 QStringLiteral("Uye.db: 3 kayıt aktarıldı; başlık %1 kayıt sayıyor, veri bloklarında 3 kayıt var").arg(headerCount));
+        auto uye = openTable(folder, "Uye.db");
+        QCOMPARE(uye->RecordCount(), 3);
+        uye->Last();
+        QCOMPARE(value(*uye, "AdiSoyadi").toString(), QStringLiteral("Zeynep Kaya"));
+        QCOMPARE(QFileInfo::exists(QDir(m_old).filePath(QStringLiteral("Eski/Uye.db"))), inPlace);
+    }
+
+    // Dues rows whose member is not in the new register are named by number.
+    void duesWithoutTheirMemberAreNamed()
+    {
+        writeOldTables(m_old, 1254, pxfCurrency, m_fx);
+        {
+            ParadoxWriter t(QDir(m_old).filePath(QStringLiteral("Aidat.db")), OldTables::Aidat(pxfCurrency), 1254);
+            for (double no : {1.0, 7.0, 3.0, 7.0, 9.0, 0.0}) {
+                if (no)
+                    t.number("KayitNo", no);
+                t.text("Yil", QStringLiteral("2024"));
+                t.post();
+            }
+        }
+        QCOMPARE(import(m_old, m_new), QStringList());
+        QCOMPARE(importLines.size(), 6);
+        QCOMPARE(importLines[3], QStringLiteral("Aidat.db: 6 kayıt aktarıldı"));
+        QCOMPARE(importLines[5], QStringLiteral("Aidat.db: 4 aidat kaydının üyesi aktarılan üyeler arasında yok (KayitNo 7, 9, boş)"));
+        QCOMPARE(openTable(m_new, "Aidat.db")->RecordCount(), 6);
+    }
+
+    // Rows refused in the old tables' own folder: no register, the old
+    // tables where they were, the refused rows listed beside them.
+    void refusedRowsKeepTheOldTablesInPlace()
+    {
+        writeOldTables(m_old, 1254, pxfCurrency, m_fx);
+        {
+            ParadoxWriter t(QDir(m_old).filePath(QStringLiteral("Uye.db")), OldTables::Uye(pxfCurrency), 1254);
+            for (double no : {5.0, 5.0}) {
+                t.number("KayitNo", no);
+                t.post();
+            }
+        }
+        const auto before = snapshot(m_old);
+        const QString errorFile = QDir(m_old).filePath(QLatin1String(ParadoxImport::kErrorFile));
+        const QString error = errorOf([&] { import(m_old, m_old); });
+        QVERIFY2(error.startsWith(QStringLiteral("1 kayıt aktarılamadı (bkz. %1). Eski tablolar ancak").arg(errorFile)), qPrintable(error));
+        QFile errors(errorFile);
+        QVERIFY(errors.open(QIODevice::ReadOnly));
+        QVERIFY(errors.readAll().startsWith("Uye.db, kayıt 2: KayitNo 5 daha önceki bir kayıtta da var"));
+        errors.close();
+        QVERIFY(errors.remove());
+        QCOMPARE(snapshot(m_old), before);
+        QVERIFY(ParadoxImport::HoldsOldTables(m_old));
+    }
+
+    // A broken block chain or header is refused before pxlib reads the
+    // file (a link back made it loop for ever), with the table and block
+    // named in Turkish; pxlib's own words come only as a detail line.
+    void brokenChainsAndHeadersAreNamed_data()
+    {
+        QTest::addColumn<int>("block"); // 0: the header; -1: the last block
+        QTest::addColumn<int>("at");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a block linking to itself")
+            << 1 << 0 << 1u << 2 << "'Uye.db' bozuk: 1. veri bloğu sonraki blok olarak daha önce okunan 1. bloğu gösteriyor; blok zinciri kendi üstüne dönüyor.";
+        QTest::newRow("the last block linking back to the first")
+            << -1 << 0 << 1u << 2 << "sonraki blok olarak daha önce okunan 1. bloğu gösteriyor; blok zinciri kendi üstüne dönüyor.";
+        QTest::newRow("a link out of the file") << 1 << 0 << 999u << 2 << "'Uye.db' bozuk: 1. veri bloğu sonraki blok olarak 999. bloğu gösteriyor, dosyada";
+        QTest::newRow("a first block out of the file") << 0 << 0x0E << 40000u << 2 << "'Uye.db' bozuk: başlık ilk veri bloğu olarak 40000. bloğu gösteriyor";
+        QTest::newRow("a block holding more than fits") << 1 << 4 << 0x7FF0u << 2 << "'Uye.db' bozuk: 1. veri bloğunun kayıt sayısı geçersiz";
+        QTest::newRow("encrypted") << 0 << 0x5C << 0x12345678u << 4 << "'Uye.db' parolayla şifrelenmiş";
+        QTest::newRow("a version pxlib does not know")
+            << 0 << 0x39 << 2u << 1 << "'Uye.db' okunamadı: başlığı bozuk ya da bilinmeyen bir Paradox sürümünden.\nAyrıntı (pxlib): ";
+    }
+    void brokenChainsAndHeadersAreNamed()
+    {
+        QFETCH(int, block);
+        QFETCH(int, at);
+        QFETCH(quint32, value);
+        QFETCH(int, size);
+        QFETCH(QString, message);
+        writeOldTables(m_old, 1254, pxfCurrency, m_fx);
+        writeMembers(m_old, 40); // several blocks
+        const QString uye = QDir(m_old).filePath(QStringLiteral("Uye.db"));
+        const TableGeometry geometry(uye);
+        QVERIFY(geometry.fileBlocks > 2);
+        patch(uye, (block ? geometry.block(block < 0 ? geometry.fileBlocks : block) : 0) + at, value, size);
+        const auto before = snapshot(m_old);
+        const CommandResult r = runCommand({m_old, m_new});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("Aktarım yapılamadı: ")) && r.err.contains(message), qPrintable(r.err));
+        // pxlib's English only after the detail line's label.
+        static const QRegularExpression english(QStringLiteral("\\b(could|unable|file|header|record|blocks?)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!r.err.section(QStringLiteral("Ayrıntı (pxlib): "), 0, 0).contains(english), qPrintable(r.err));
+        QCOMPARE(snapshot(m_old), before);
+        QVERIFY(!QFileInfo::exists(m_new));
+    }
+
+    // A header naming no code page we know: refused, or read as the
+    // operator chooses after seeing the names both ways.
+    void unknownCodePage()
+    {
+        writeOldTables(m_old, 857, pxfCurrency, m_fx);
+        for (const char *file : {"Uye.db", "Aidat.db", "Sehir.db", "Ilce.db", "Mahal.db"})
+            patch(QDir(m_old).filePath(QLatin1String(file)), kCodePageAt, 0xFFFF, 2);
+        const QString refused = errorOf([&] { import(m_old, m_new); });
+        QVERIFY2(refused.startsWith(QStringLiteral("Uye.db (65535), Aidat.db (65535)")) && refused.contains(QStringLiteral("kod sayfası bilinmiyor")),
+                 qPrintable(refused));
+        QVERIFY(!QFileInfo::exists(m_new));
+        QVERIFY(errorOf([&] { import(m_old, m_new, [](const ParadoxImport::CodePageQuestion &) { return 0; }); }).contains(QStringLiteral("kod sayfası bilinmiyor")));
+
+        ParadoxImport::CodePageQuestion asked;
+        QCOMPARE(import(m_old, m_new, [&](const ParadoxImport::CodePageQuestion &q) { asked = q; return 857; }), QStringList());
+        QCOMPARE(asked.asDos.mid(0, 3), QStringList({kName1, QStringLiteral("Ömer Ünal"), QStringLiteral("Ayşe Öztürk")}));
+        QCOMPARE(asked.asWindows.size(), asked.asDos.size());
+        QVERIFY(asked.asWindows[0] != kName1);
+        auto uye = openTable(m_new, "Uye.db");
+        uye->First();
+        QCOMPARE(value(*uye, "AdiSoyadi").toString(), kName1);
+        QCOMPARE(value(*uye, "IsAdresi").toString(), kLongAddress);
+    }
+
+    // The command line: a header that undercounts leaves nothing on
+    // standard error and ends complete; refused rows end with status 2 and
+    // never "complete"; an unknown code page shows the names both ways and
+    // is imported with the code page named on the next run.
+    void commandLineSaysWhatIsMissing()
+    {
+        writeOldTables(m_old, 857, pxfCurrency, m_fx);
+        patch(QDir(m_old).filePath(QStringLiteral("Uye.db")), kRecordCountAt, 1, 4);
+        CommandResult r = runCommand({m_old, m_new});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Uye.db: 3 kayıt aktarıldı; başlık 1 kayıt sayıyor, veri bloklarında 3 kayıt var\nAktarım tamamlandı")),
+                 qPrintable(r.out));
+
+        QVERIFY(QDir(m_new).removeRecursively());
+        patch(QDir(m_old).filePath(QStringLiteral("Uye.db")), kRecordCountAt, 4, 4);
+        r = runCommand({m_old, m_new});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.out.endsWith(QStringLiteral("Aktarım eksik kaldı: %1 (Uye.db: başlık 4 kayıt sayıyor, veri bloklarında yalnızca 3 kayıt var)\n")
+                                    .arg(m_new)),
+                 qPrintable(r.out));
+        QVERIFY(!r.out.contains(QStringLiteral("tamamlandı")));
+
+        QVERIFY(QDir(m_new).removeRecursively());
+        patch(QDir(m_old).filePath(QStringLiteral("Uye.db")), kRecordCountAt, 3, 4);
+        patch(QDir(m_old).filePath(QStringLiteral("Uye.db")), kCodePageAt, 0xFFFF, 2);
+        r = runCommand({m_old, m_new});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("  %1 | ").arg(kName1)) && r.err.contains(QStringLiteral("--kod-sayfasi=857")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(m_new));
+        r = runCommand({QStringLiteral("--kod-sayfasi=857"), m_old, m_new});
+        QCOMPARE(r.status, 0);
+        auto uye = openTable(m_new, "Uye.db");
+        uye->First();
+        QCOMPARE(value(*uye, "AdiSoyadi").toString(), kName1);
+        QCOMPARE(runCommand({QStringLiteral("--kod-sayfasi=1252"), m_old, m_new}).status, 1);
+    }
+
     // The command line: a line per table and status 0, or status 1 with one line.
     void commandLine()
     {
@@ -501,6 +757,17 @@ private slots:
     }
 
 private:
+    // Replaces the member table of `folder` with `count` members.
+    static void writeMembers(const QString &folder, int count)
+    {
+        ParadoxWriter t(QDir(folder).filePath(QStringLiteral("Uye.db")), OldTables::Uye(pxfCurrency), 1254);
+        for (int i = 1; i <= count; ++i) {
+            t.number("KayitNo", i);
+            t.text("AdiSoyadi", QStringLiteral("Üye %1").arg(i));
+            t.post();
+        }
+    }
+
     // Enough members, with addresses and some photos, that the last table
     // takes a while to import.
     void writeManyMembers()
@@ -559,7 +826,7 @@ private:
         TScriptedUi ui;
         ui.answers << answer;
         const int status = RunZelvan(*TApplication::instance(), {QStringLiteral("zelvan"), m_old});
-        if (ui.boxes.isEmpty() || ui.boxes[0].text != QStringLiteral("Eski biçimde kayıtlar bulundu. Aktarılsın mı?"))
+        if (ui.boxes.isEmpty() || ui.boxes[0].text != kQuestion)
             return -1;
         return status;
     }
@@ -576,21 +843,55 @@ private slots:
 
         TScriptedUi ui;
         ui.answers << QMessageBox::Yes;
-        // The import's progress runs events before the loop, so the loop is
-        // ended once the main window is up.
+        QCOMPARE(startUntilMainWindow(), 0);
+        QCOMPARE(ui.boxes.size(), 2);
+        QCOMPARE(ui.boxes[0].text, kQuestion);
+        QVERIFY2(ui.boxes[1].text.startsWith(QStringLiteral("Aktarım tamamlandı")), qPrintable(ui.boxes[1].text));
+        QVERIFY(QFileInfo::exists(QDir(m_old).filePath(QStringLiteral("Eski/Uye.mb"))));
+        QCOMPARE(openTable(m_old, "Uye.db")->RecordCount(), 3);
+        QVERIFY(QFileInfo::exists(QDir(m_old).filePath(QStringLiteral("UyeForm.qpf"))));
+    }
+
+    // At start, a header naming no code page leaves the choice to the
+    // operator, who sees the names read both ways.
+    void startAsksForTheCodePage()
+    {
+        writeOldTables(m_old, 857, pxfCurrency, m_fx);
+        for (const char *file : {"Uye.db", "Aidat.db", "Sehir.db", "Ilce.db", "Mahal.db"})
+            patch(QDir(m_old).filePath(QLatin1String(file)), kCodePageAt, 0xFFFF, 2);
+        TScriptedUi ui;
+        ui.answers << QMessageBox::Yes;
+        QStringList shown;
+        ui.modalActions << [&](QDialog *dialog) {
+            const auto *samples = dialog->findChild<QTableWidget *>(QStringLiteral("samples"));
+            QVERIFY(samples && samples->rowCount() > 0);
+            shown << samples->item(0, 0)->text() << samples->item(0, 1)->text();
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("DOS Türkçe (857)"))
+                    b->click();
+        };
+        QCOMPARE(startUntilMainWindow(), 0);
+        QCOMPARE(ui.modalShown.size(), 1);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], kName1);
+        QVERIFY(shown[1] != kName1);
+        auto uye = openTable(m_old, "Uye.db");
+        uye->First();
+        QCOMPARE(value(*uye, "AdiSoyadi").toString(), kName1);
+    }
+
+private:
+    // Starts the program in the old folder; the import's progress runs
+    // events before the loop, so the loop is ended once the main window is up.
+    int startUntilMainWindow()
+    {
         QTimer quit;
         connect(&quit, &QTimer::timeout, [] {
             if (AnaMenu1 && AnaMenu1->isVisible())
                 QCoreApplication::exit(0);
         });
         quit.start(10);
-        QCOMPARE(RunZelvan(*TApplication::instance(), {QStringLiteral("zelvan"), m_old}), 0);
-        QCOMPARE(ui.boxes.size(), 2);
-        QCOMPARE(ui.boxes[0].text, QStringLiteral("Eski biçimde kayıtlar bulundu. Aktarılsın mı?"));
-        QVERIFY2(ui.boxes[1].text.startsWith(QStringLiteral("Aktarım tamamlandı")), qPrintable(ui.boxes[1].text));
-        QVERIFY(QFileInfo::exists(QDir(m_old).filePath(QStringLiteral("Eski/Uye.mb"))));
-        QCOMPARE(openTable(m_old, "Uye.db")->RecordCount(), 3);
-        QVERIFY(QFileInfo::exists(QDir(m_old).filePath(QStringLiteral("UyeForm.qpf"))));
+        return RunZelvan(*TApplication::instance(), {QStringLiteral("zelvan"), m_old});
     }
 };
 
