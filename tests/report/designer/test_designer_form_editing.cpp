@@ -25,7 +25,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFontDialog>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -325,10 +325,10 @@ private slots:
         ui->modalActions << [](QDialog *d) {
             auto *dialog = qobject_cast<TqpFontDialog *>(d);
             QVERIFY(dialog);
-            QFont f = dialog->FontBox()->currentFont();
-            f.setStyleName(QString()); // a named style ("Regular") would override the flag
-            f.setItalic(true);
-            dialog->FontBox()->setCurrentFont(f);
+            // The last selected one is plain: no style box is ticked.
+            for (int bit : {1, 2, 4, 8})
+                QVERIFY(!dialog->StyleBox(bit)->isChecked());
+            QTest::mouseClick(dialog->StyleBox(2), Qt::LeftButton);
             dialog->accept();
         };
         form->C2DblClick();
