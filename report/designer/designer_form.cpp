@@ -1634,6 +1634,9 @@ void TqpDesignerForm::updateEditing()
     if (sel.isEmpty())
         return;
     TqpView *v = sel.last();
+    // A band's FrameTyp is its band type, not frame lines: the bars keep what they showed.
+    if (v->Kind == vkBand)
+        return;
     PropActions.value(ptFrameTop)->setChecked(v->FrameTyp & qpftTop);
     PropActions.value(ptFrameLeft)->setChecked(v->FrameTyp & qpftLeft);
     PropActions.value(ptFrameBottom)->setChecked(v->FrameTyp & qpftBottom);

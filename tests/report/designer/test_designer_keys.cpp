@@ -433,8 +433,11 @@ private slots:
             form->Popup1->hide();
             return texts.mid(texts.indexOf(qpLoadStr(59828)) + 1);
         };
+        QVERIFY(!form->PropActions.value(ptFrameLeft)->isChecked());
         QCOMPARE(menuOf(master), (QStringList{"Sıkıştır", "Yeni sayfa şekli", "Eger detay boş ise yaz", "Koparmak",
                                               "Eger çocuk rapor gizli ise çıkar"}));
+        // A band's type is no frame lines: the frame buttons do not show it.
+        QVERIFY(!form->PropActions.value(ptFrameLeft)->isChecked() && !form->PropActions.value(ptFrameRight)->isChecked());
         QCOMPARE(menuOf(footer), (QStringList{"İlk sayfa üzerinde", "Son sayfa üzerinde"}));
         // On the footer: its state, toggled and undone.
         form->SelectObject(footer->Name);
