@@ -45,14 +45,7 @@ class TestDesignerFormEditing : public QObject, TDesignerWindowFixture {
 
     TqpMemoView *memo(int page, const QString &name, int left, int top)
     {
-        TqpPage *p = report->Pages.GetPages(page);
-        auto *v = static_cast<TqpMemoView *>(qpCreateObject(vkText, QString()));
-        v->Name = name;
-        v->SetBounds(left, top, 100, 20);
-        v->Memo = QStringList{name};
-        v->OwnerPage = p;
-        p->Items.append(v);
-        return v;
+        return addMemo(report->Pages.GetPages(page), name, QRect(left, top, 100, 20));
     }
 
     // Three text objects on page 1 of two, the window shown.

@@ -62,16 +62,9 @@ class TestDesignerKeys : public QObject, TDesignerWindowFixture {
     std::unique_ptr<TqpReport> report;
     std::unique_ptr<TqpDesignerForm> form;
 
-    TqpMemoView *memo(const QString &name, int left, int top, int width = 100)
+    TqpMemoView *memo(const QString &name, int left, int top)
     {
-        TqpPage *p = report->Pages.GetPages(0);
-        auto *v = static_cast<TqpMemoView *>(qpCreateObject(vkText, QString()));
-        v->Name = name;
-        v->SetBounds(left, top, width, 20);
-        v->Memo = QStringList{name};
-        v->OwnerPage = p;
-        p->Items.append(v);
-        return v;
+        return addMemo(report->Pages.GetPages(0), name, QRect(left, top, 100, 20));
     }
 
     TqpBandView *band(const QString &name, int type, int top)
