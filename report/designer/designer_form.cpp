@@ -218,6 +218,11 @@ TqpDesignerForm::~TqpDesignerForm()
     // there is nothing left to apply it to.
     for (QComboBox *box : {static_cast<QComboBox *>(FontNameBox), FontSizeBox, FrameWidthBox})
         box->disconnect(this);
+    // The canvas goes with the scroll box, not with a dialog page's window.
+    if (PageForm) {
+        PageCanvas->setParent(ScrollBox->widget());
+        delete std::exchange(PageForm, nullptr);
+    }
     clearUndo();
     delete Commands;
     SaveState();

@@ -542,6 +542,14 @@ private slots:
         QVERIFY(form->ScrollBox->isAncestorOf(form->PageCanvas));
         for (QAction *a : reportTools)
             QVERIFY(a->isVisible());
+        // Closed while a dialog page is current, the window takes its page's window with it.
+        QTest::mouseClick(form->Tab1, Qt::LeftButton, {}, form->Tab1->tabRect(2).center());
+        QVERIFY(form->PageForm);
+        form->PageCanvas->setFocus();
+        form->SetModified(false);
+        QTest::mouseClick(form->StandardBar->widgetForAction(form->CloseEditorB), Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        form.reset();
     }
 
     // The status box in millimetres writes numbers as the inspector does and
