@@ -504,9 +504,18 @@ private slots:
     void dialogPageInItsOwnWindow()
     {
         open();
-        const QList<QAction *> reportTools{form->ToolActions.value(dtText), form->ToolActions.value(dtBand),
-                                           form->ToolActions.value(dtPicture), form->ToolActions.value(dtSubReport),
-                                           form->ToolActions.value(dtLine)};
+        QList<QAction *> reportTools{form->ToolActions.value(dtText), form->ToolActions.value(dtBand),
+                                     form->ToolActions.value(dtPicture), form->ToolActions.value(dtSubReport),
+                                     form->ToolActions.value(dtLine)};
+        // Every added kind has its tool beside them (the rich text object here).
+        QVERIFY(qpAddInsCount > 0);
+        for (int i = 0; i < qpAddInsCount; ++i) {
+            QAction *tool = form->ToolActions.value(dtAddIn + i);
+            QVERIFY(tool && form->ObjectsBar->actions().contains(tool));
+            QVERIFY(!qpAddIns[i].IsControl);
+            reportTools << tool;
+        }
+        QCOMPARE(form->ToolActions.value(dtAddIn)->text(), qpLoadStr(55223));
         form->ButtonOf(form->PgB4)->trigger();
         QCOMPARE(report->Pages.GetCount(), 3);
         TqpPage *dialog = report->Pages.GetPages(2);
