@@ -14,6 +14,7 @@
 #include "report/designer/dict_form.h"
 #include "report/designer/expression_form.h"
 #include "report/designer/field_chooser.h"
+#include "report/designer/file_types.h"
 #include "report/designer/font_dialog.h"
 #include "report/designer/highlight_form.h"
 #include "report/designer/ins_fields_form.h"
@@ -21,15 +22,20 @@
 #include "report/designer/insp_form.h"
 #include "report/designer/line_style_panel.h"
 #include "report/designer/object_editors.h"
+#include "report/designer/page_form.h"
 #include "report/designer/page_options_form.h"
+#include "report/designer/popup_items.h"
 #include "report/designer/report_options_form.h"
 #include "report/designer/status_box.h"
 #include "report/designer/template_forms.h"
 #include "report/model/model_globals.h"
+#include "report/model/object_registry.h"
 #include "report/model/page.h"
 #include "report/model/report.h"
 #include "report/model/subreport_view.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
@@ -44,8 +50,11 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -130,7 +139,8 @@ TqpDesignerForm::TqpDesignerForm(TqpReport *report, bool fullMode, QWidget *pare
         panel = new QLabel;
     StatusPanels[0]->setFixedWidth(75);
     StatusBox = new TqpStatusBox(PageCanvas);
-    StatusBox->setFixedSize(230, 18);
+    StatusBox->setFixedHeight(18);
+    StatusBox->setMinimumWidth(230);
     StatusBar1->addWidget(StatusPanels[0]);
     StatusBar1->addWidget(StatusBox);
     StatusBar1->addWidget(StatusPanels[2], 1);
@@ -203,6 +213,16 @@ TqpDesignerForm::TqpDesignerForm(TqpReport *report, bool fullMode, QWidget *pare
 
 TqpDesignerForm::~TqpDesignerForm()
 {
+    qApp->removeEventFilter(this);
+    // A box that loses the focus as the window goes may report a pick;
+    // there is nothing left to apply it to.
+    for (QComboBox *box : {static_cast<QComboBox *>(FontNameBox), FontSizeBox, FrameWidthBox})
+        box->disconnect(this);
+    // The canvas goes with the scroll box, not with a dialog page's window.
+    if (PageForm) {
+        PageCanvas->setParent(ScrollBox->widget());
+        delete std::exchange(PageForm, nullptr);
+    }
     clearUndo();
     delete Commands;
     SaveState();
@@ -253,7 +273,14 @@ void TqpDesignerForm::createActions()
     CopyB = make(59824, letterIcon(QStringLiteral("⎘")), QKeySequence(Qt::CTRL | Qt::Key_C),
                  [this] { guarded([this] { Commands->Copy(); }); });
     PasteB = make(59825, letterIcon(QStringLiteral("⎀")), QKeySequence(Qt::CTRL | Qt::Key_V),
-                  [this] { guarded([this] { Commands->Paste(PageCanvas->pos()); }); });
+                  [this] {
+                      // Where the canvas lies in the visible part: scrolled, the
+                      // objects go near the visible top-left corner.
+                      const QPoint at = ScrollBox->viewport()->isAncestorOf(PageCanvas)
+                                            ? PageCanvas->mapTo(ScrollBox->viewport(), QPoint())
+                                            : QPoint();
+                      guarded([this, at] { Commands->Paste(at); });
+                  });
     BringToFrontB = make(59832, letterIcon(QStringLiteral("▲")), {}, [this] { Commands->BringToFront(); });
     SendToBackB = make(59833, letterIcon(QStringLiteral("▼")), {}, [this] { Commands->SendToBack(); });
     DeleteB = make(59826, QIcon(), QKeySequence(Qt::Key_Delete), [this] { State->DeleteObjects(); });
@@ -273,9 +300,8 @@ void TqpDesignerForm::createActions()
     HelpContents = make(59839, resourceIcon("help-browser"), QKeySequence(Qt::Key_F1), [this] { N22Click(); });
     HelpBtn = make(59840, letterIcon(QStringLiteral("?")), QKeySequence(Qt::SHIFT | Qt::Key_F1), [this] { N22Click(); });
     AboutB = make(59841, QIcon(), {}, [] { UiSeam::ShowMessage(qpLoadStr(kCaption) + QLatin1String(" - Quillpress")); });
-    CloseEditorB = make(59509, QIcon(), {}, [] {});
+    CloseEditorB = make(59509, QIcon(), {}, [this] { ExitBClick(); });
     CloseEditorB->setToolTip(qpLoadStr(59871));
-    CloseEditorB->setEnabled(false);
 
     // Hints of the toolbar buttons where they differ from the menu captions.
     const std::pair<QAction *, int> hints[] = {{FileBtn1, 59856}, {FileBtn2, 59857}, {FileBtn3, 59858},
@@ -297,6 +323,21 @@ void TqpDesignerForm::createActions()
         auto *a = new QAction(letterIcon(QString::fromUtf8(text.second)), qpLoadStr(text.first), ToolGroup);
         a->setCheckable(true);
         a->setData(tool);
+        ToolActions.insert(tool, a);
+        connect(a, &QAction::triggered, this, [this, tool] {
+            PageCanvas->SetTool(tool, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+        });
+    }
+    // One tool per added kind; dialog controls show only on dialog pages.
+    for (int i = 0; i < qpAddInsCount; ++i) {
+        const TqpAddInObjectInfo &info = qpAddIns[i];
+        bool numeric = false;
+        const int id = info.ButtonHint.toInt(&numeric);
+        const QIcon icon = info.ButtonBmp.isNull() ? letterIcon(QStringLiteral("+")) : QIcon(QPixmap::fromImage(info.ButtonBmp));
+        auto *a = new QAction(icon, numeric ? qpLoadStr(id) : info.ButtonHint, ToolGroup);
+        a->setCheckable(true);
+        a->setVisible(!info.IsControl);
+        const int tool = dtAddIn + i;
         ToolActions.insert(tool, a);
         connect(a, &QAction::triggered, this, [this, tool] {
             PageCanvas->SetTool(tool, QApplication::keyboardModifiers() & Qt::ShiftModifier);
@@ -334,6 +375,8 @@ void TqpDesignerForm::createToolbars()
     ObjectsBar = bar(59853, "ObjectsBar", Qt::LeftToolBarArea);
     for (int tool : {int(dtSelect), int(dtText), int(dtBand), int(dtPicture), int(dtSubReport), int(dtLine)})
         ObjectsBar->addAction(ToolActions.value(tool));
+    for (int i = 0; i < qpAddInsCount; ++i)
+        ObjectsBar->addAction(ToolActions.value(dtAddIn + i));
     AlignBar = bar(59854, "AlignBar", Qt::RightToolBarArea);
     createPropertyBars();
     ToolsBar = bar(59855, "ToolsBar", Qt::TopToolBarArea);
@@ -400,6 +443,8 @@ void TqpDesignerForm::showEvent(QShowEvent *event)
     TqpReportDesigner::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        // Every key of the window, its docks and its dialog page passes here first.
+        qApp->installEventFilter(this);
         FormShow();
     }
 }
@@ -495,8 +540,171 @@ void TqpDesignerForm::updateStatus()
 
 void TqpDesignerForm::unitsToStatus() { StatusPanels[0]->setText(qpLoadStr(kUnitNames[State->Units])); }
 
+bool TqpDesignerForm::ownsWidget(const QWidget *w) const
+{
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (p == this)
+            return true;
+        // Dialogs and pop-ups opened from the window keep their keys.
+        if (p->isWindow() && (qobject_cast<const QDialog *>(p) || p->windowType() == Qt::Popup))
+            return false;
+    }
+    return false;
+}
+
+bool TqpDesignerForm::focusNeeds(const QWidget *focus, int key, Qt::KeyboardModifiers mods) const
+{
+    const auto *combo = qobject_cast<const QComboBox *>(focus);
+    const bool multiLine = qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QTextEdit *>(focus);
+    const bool line = qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus) ||
+                      (combo && combo->isEditable());
+    const bool list = qobject_cast<const QAbstractItemView *>(focus);
+    if (!multiLine && !line && !list)
+        return false;
+    mods &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    switch (key) {
+    case Qt::Key_Escape:
+        // The inspector's box undoes the typing with it.
+        return InspForm->isAncestorOf(focus);
+    case Qt::Key_F11:
+        return false;
+    case Qt::Key_Insert:
+        return mods != Qt::NoModifier; // the clipboard keys of a text box
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return !line;
+    default:
+        break;
+    }
+    // Ctrl with a digit or one of the designer's letters means nothing to a text box.
+    if (mods == Qt::ControlModifier && ((key >= Qt::Key_1 && key <= Qt::Key_9) || key == Qt::Key_F ||
+                                        key == Qt::Key_D || key == Qt::Key_G || key == Qt::Key_B ||
+                                        key == Qt::Key_I || key == Qt::Key_U))
+        return false;
+    return true;
+}
+
+bool TqpDesignerForm::filterKey(QWidget *receiver, QKeyEvent *event)
+{
+    if (!isVisible() || !ownsWidget(receiver))
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !ownsWidget(focus))
+        focus = receiver;
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    // An event that a control left unused travels on to its parents: the
+    // choice was made at the first receiver (the handling may have moved the focus since).
+    if (event == m_passedKey && m_passedTo && receiver != m_passedTo && receiver->isAncestorOf(m_passedTo))
+        return false;
+    m_passedKey = event;
+    m_passedTo = receiver;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A box with nothing of its own to undo or redo leaves Ctrl+Z and
+        // Ctrl+Y to the window: they undo the change the box just applied.
+        const auto *edit = qobject_cast<const QLineEdit *>(focus);
+        return edit && mods == Qt::ControlModifier &&
+               ((key == Qt::Key_Z && !edit->isUndoAvailable()) || (key == Qt::Key_Y && !edit->isRedoAvailable()));
+    }
+    return !focusNeeds(focus, key, mods) && DesignerKey(key, mods);
+}
+
+bool TqpDesignerForm::DesignerKey(int key, Qt::KeyboardModifiers mods)
+{
+    mods &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    const int count = State->SelCount();
+    const auto use = [](QAction *a) {
+        if (a->isEnabled())
+            a->trigger();
+        return true;
+    };
+    switch (key) {
+    case Qt::Key_Escape: {
+        PageCanvas->HandleKey(key, mods);
+        // Out of a toolbar box: the canvas takes the keys again.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (TextBar->isAncestorOf(focus) || FrameBar->isAncestorOf(focus)))
+            PageCanvas->setFocus();
+        return true; // never closes the window
+    }
+    case Qt::Key_F11:
+        GrowInspector();
+        return true;
+    case Qt::Key_Insert:
+        if (mods == Qt::NoModifier)
+            ShowInsFields();
+        else if (ctrl && count > 0)
+            use(CopyB);
+        else if (mods == Qt::ShiftModifier)
+            use(PasteB);
+        return mods == Qt::NoModifier || ctrl || mods == Qt::ShiftModifier;
+    case Qt::Key_Delete:
+        if (mods == Qt::ShiftModifier)
+            return count > 0 && use(CutB);
+        return PageCanvas->HandleKey(key, mods);
+    // The dialog page's window has no menu: its clipboard keys come here.
+    case Qt::Key_C:
+        return ctrl && use(CopyB);
+    case Qt::Key_X:
+        return ctrl && use(CutB);
+    case Qt::Key_V:
+        return ctrl && use(PasteB);
+    case Qt::Key_A:
+        return ctrl && use(SelectAllB);
+    case Qt::Key_G:
+        return ctrl && use(GB1);
+    case Qt::Key_F:
+    case Qt::Key_D:
+        if (!ctrl)
+            return false;
+        if (count > 0 && State->RectTypEnabled())
+            PropertyClick(key == Qt::Key_F ? ptAllFrames : ptNoFrames);
+        return true;
+    case Qt::Key_B:
+    case Qt::Key_I:
+    case Qt::Key_U: {
+        if (!ctrl)
+            return false;
+        if (count == 1 && State->FontTypEnabled() && allowed(qpdrDontModifyObj)) {
+            const int tag = key == Qt::Key_B ? ptBold : key == Qt::Key_I ? ptItalic : ptUnderline;
+            QAction *button = PropActions.value(tag);
+            button->setChecked(!button->isChecked());
+            PropertyClick(tag, Variant(button->isChecked()));
+        }
+        return true;
+    }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false; // focus moves between the controls; the canvas cycles objects itself
+    default:
+        break;
+    }
+    if (ctrl && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        if (count > 0 && State->RectTypEnabled()) {
+            const QString width = QString::number(key - Qt::Key_0);
+            FrameWidthBox->setEditText(width);
+            PropertyClick(ptFrameWidth, Variant(width));
+        }
+        return true;
+    }
+    return PageCanvas->HandleKey(key, mods);
+}
+
+void TqpDesignerForm::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog closes on Esc; this window only through its close commands.
+    if (event->key() == Qt::Key_Escape)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 bool TqpDesignerForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && watched->isWidgetType() &&
+        filterKey(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
+        return true;
     // A double click on the font name opens the font dialog; Enter in a
     // property box applies its text, typed or not in the list.
     if (FontNameBox && watched == FontNameBox->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
@@ -567,6 +775,7 @@ void TqpDesignerForm::SetCurPage(int index)
     if (index < 0 || index >= Report->Pages.GetCount())
         return;
     Page = Report->Pages.GetPages(index);
+    showPageForm(Page);
     ScrollBox->horizontalScrollBar()->setValue(0);
     ScrollBox->verticalScrollBar()->setValue(0);
     State->SetCurPage(index);
@@ -576,6 +785,48 @@ void TqpDesignerForm::SetCurPage(int index)
     Tab1->blockSignals(false);
     updateStatus();
     unitsToStatus();
+}
+
+void TqpDesignerForm::showPageForm(TqpPage *page)
+{
+    const bool dialog = page->PageType == ptDialog;
+    if (dialog && !PageForm) {
+        PageForm = new TqpPageForm(PageCanvas, this);
+        connect(PageForm, &TqpPageForm::boundsChanged, this, [this] {
+            SetModified(true);
+            InspForm->FillInspFields();
+        });
+        showTools(true);
+    } else if (!dialog && PageForm) {
+        PageCanvas->setParent(ScrollBox->widget());
+        PageCanvas->show();
+        delete std::exchange(PageForm, nullptr);
+        showTools(false);
+    }
+    if (!PageForm)
+        return;
+    PageForm->Follow(page);
+    if (isVisible()) {
+        PageForm->show();
+        PageForm->raise();
+    }
+}
+
+void TqpDesignerForm::showTools(bool dialog)
+{
+    for (auto it = ToolActions.cbegin(); it != ToolActions.cend(); ++it) {
+        if (it.key() == dtSelect)
+            continue;
+        const bool control = it.key() >= dtAddIn && it.key() - dtAddIn < qpAddInsCount &&
+                             qpAddIns[it.key() - dtAddIn].IsControl;
+        it.value()->setVisible(dialog == control);
+    }
+    if (PageCanvas->Tool != dtSelect) {
+        PageCanvas->SetTool(dtSelect);
+        ToolActions.value(dtSelect)->setChecked(true);
+    }
+    if (!dialog)
+        applyRestrictions(); // the band and sub-report tools by mode and restrictions
 }
 
 void TqpDesignerForm::SetPageTitles()
@@ -877,8 +1128,10 @@ void TqpDesignerForm::FileBtn2Click()
         opened = true;
         qpDesignerComponent->OnLoadReport(Report, name, opened);
     } else {
+        TqpFileIconProvider types;
         QFileDialog dialog(this);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setIconProvider(&types);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({fileFilter(kForm, "(*.qpf)"), fileFilter(kDictionary, "(*.qpd)")});
@@ -941,8 +1194,10 @@ bool TqpDesignerForm::N20Click()
             done = true;
         }
     } else {
+        TqpFileIconProvider types;
         QFileDialog dialog(this);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setIconProvider(&types);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         const QStringList filters{fileFilter(kForm, "(*.qpf)"), fileFilter(kQP3Form, "(*.qp3)"),
                                   fileFilter(kTemplate, "(*.qpt)"), fileFilter(kDictionary, "(*.qpd)")};
@@ -1076,6 +1331,7 @@ void TqpDesignerForm::SaveState()
     const QString insp = qpRegRootKey() + QLatin1String("/Form/TqpInspForm/");
     // The window is already hidden here: what counts is whether the docks were closed.
     settings->setValue(insp + QLatin1String("isVisible"), !InspectorDock->isHidden());
+    settings->setValue(insp + QLatin1String("SplitPos"), InspForm->SplitPos());
     if (FullMode)
         settings->setValue(qpRegRootKey() + QLatin1String("/Form/TqpInsFieldsForm/isVisible"),
                            !InsFieldsDock->isHidden());
@@ -1104,7 +1360,13 @@ void TqpDesignerForm::RestoreState()
     Options.SyntaxHighlight = read("SyntaxHighlight", true).toBool();
     GB1->setChecked(State->ShowGrid);
     GB2->setChecked(State->GridAlign);
-    Frame->restoreState(settings->value(key + QLatin1String("Docks")).toByteArray());
+    const QString insp = qpRegRootKey() + QLatin1String("/Form/TqpInspForm/");
+    if (settings->contains(insp + QLatin1String("SplitPos")))
+        InspForm->SetSplitPos(std::max(settings->value(insp + QLatin1String("SplitPos")).toInt(), 20));
+    if (!Frame->restoreState(settings->value(key + QLatin1String("Docks")).toByteArray()))
+        // First opening: the inspector takes most of the right side, so that
+        // a text object's properties show without scrolling.
+        Frame->resizeDocks({InspectorDock, InsFieldsDock}, {3, 1}, Qt::Vertical);
     InspectorDock->setVisible(settings->value(qpRegRootKey() + QLatin1String("/Form/TqpInspForm/isVisible"), true).toBool());
     InsFieldsDock->setVisible(
         FullMode && settings->value(qpRegRootKey() + QLatin1String("/Form/TqpInsFieldsForm/isVisible"), true).toBool());
@@ -1154,9 +1416,13 @@ void TqpDesignerForm::createPropertyBars()
         combo->setFixedWidth(width);
         combo->setInsertPolicy(QComboBox::NoInsert);
         b->addWidget(combo);
-        // A pick from the list applies it; Enter in the box is taken by the window's filter.
-        connect(combo, &QComboBox::activated, this,
-                [this, combo, tag] { PropertyClick(tag, Variant(combo->currentText())); });
+        // A pick from the list applies it; Enter in the box is taken by the
+        // window's filter. The box reports its text as picked also when it
+        // merely loses the focus: the selection's own value changes nothing.
+        connect(combo, &QComboBox::activated, this, [this, combo, tag] {
+            if (combo->currentText() != combo->property("shown").toString())
+                PropertyClick(tag, Variant(combo->currentText()));
+        });
         combo->lineEdit()->setProperty("propertyTag", tag);
         combo->lineEdit()->installEventFilter(this);
     };
@@ -1294,7 +1560,7 @@ void TqpDesignerForm::createEditing()
         Popup1Popup();
         Popup1->popup(pos);
     });
-    FontB = new QAction(QStringLiteral("Font..."), this);
+    FontB = new QAction(qpLoadStr(59769), this);
     connect(FontB, &QAction::triggered, this, &TqpDesignerForm::C2DblClick);
     connect(State, &TqpDesignerState::pageChanged, this, &TqpDesignerForm::updateEditing);
     connect(State, &TqpDesignerState::positionChanged, this, &TqpDesignerForm::updateEditing);
@@ -1373,18 +1639,21 @@ void TqpDesignerForm::updateEditing()
     if (sel.isEmpty())
         return;
     TqpView *v = sel.last();
+    // A band's FrameTyp is its band type, not frame lines: the bars keep what they showed.
+    if (v->Kind == vkBand)
+        return;
     PropActions.value(ptFrameTop)->setChecked(v->FrameTyp & qpftTop);
     PropActions.value(ptFrameLeft)->setChecked(v->FrameTyp & qpftLeft);
     PropActions.value(ptFrameBottom)->setChecked(v->FrameTyp & qpftBottom);
     PropActions.value(ptFrameRight)->setChecked(v->FrameTyp & qpftRight);
-    FrameWidthBox->setEditText(QString::number(double(v->FrameWidth)));
+    showInBox(FrameWidthBox, QString::number(double(v->FrameWidth)));
     ClB1->setIcon(colorIcon(QStringLiteral("Bg"), v->FillColor));
     ClB3->setIcon(colorIcon(QStringLiteral("Fc"), v->FrameColor));
     auto *m = dynamic_cast<TqpMemoView *>(v);
     if (!m)
         return;
-    FontNameBox->setEditText(m->Font.Name);
-    FontSizeBox->setEditText(QString::number(m->Font.Size));
+    showInBox(FontNameBox, m->Font.Name);
+    showInBox(FontSizeBox, QString::number(m->Font.Size));
     PropActions.value(ptBold)->setChecked(m->Font.Style & 1);
     PropActions.value(ptItalic)->setChecked(m->Font.Style & 2);
     PropActions.value(ptUnderline)->setChecked(m->Font.Style & 4);
@@ -1395,6 +1664,12 @@ void TqpDesignerForm::updateEditing()
     PropActions.value(ptRotation)->setChecked(m->Alignment & qptaVertical);
 }
 
+void TqpDesignerForm::showInBox(QComboBox *box, const QString &text)
+{
+    box->setEditText(text);
+    box->setProperty("shown", text);
+}
+
 void TqpDesignerForm::Popup1Popup()
 {
     Popup1->clear();
@@ -1403,13 +1678,19 @@ void TqpDesignerForm::Popup1Popup()
     Popup1->addSeparator();
     Popup1->addAction(EditB);
     updateStatus();
-    // The items of the selection: the font and the highlight of text objects.
+    // One object adds its own items; several only when they are of one kind
+    // and not bands, through the last selected one.
     const QList<TqpView *> sel = State->Selection();
-    const bool texts = !sel.isEmpty() && std::all_of(sel.cbegin(), sel.cend(), [](TqpView *v) {
-        return dynamic_cast<TqpMemoView *>(v) != nullptr;
+    if (sel.isEmpty())
+        return;
+    TqpView *last = sel.last();
+    const bool compatible = std::all_of(sel.cbegin(), sel.cend(), [last](const TqpView *v) {
+        return v->Kind == last->Kind && (v->Kind != vkAddIn || v->ClassName() == last->ClassName());
     });
-    if (texts && allowed(qpdrDontModifyObj)) {
-        Popup1->addSeparator();
+    if (sel.size() > 1 && (last->Kind == vkBand || !compatible))
+        return;
+    qpDefinePopupMenu(Popup1, last, State);
+    if (last->Kind == vkText && allowed(qpdrDontModifyObj)) {
         Popup1->addAction(FontB);
         Popup1->addAction(HlB1);
     }

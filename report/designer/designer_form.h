@@ -10,6 +10,7 @@
 #include "report/designer/report_designer.h"
 
 #include <QHash>
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -31,6 +32,7 @@ class TqpInsFieldsForm;
 class TqpInspForm;
 class TqpLineStylePanel;
 class TqpObject;
+class TqpPageForm;
 class TqpPage;
 class TqpReport;
 class TqpStatusBox;
@@ -63,6 +65,8 @@ public:
     QAction *GB1, *GB2, *GB3, *N14, *HelpContents, *HelpBtn, *AboutB, *CloseEditorB;
     QActionGroup *ToolGroup;
     QHash<int, QAction *> ToolActions; // by canvas tool
+    // The window of the current dialog page, holding the canvas; none on a report page.
+    TqpPageForm *PageForm = nullptr;
 
     // The editing commands and what drives them: the property toolbars'
     // buttons by tag, their boxes, the alignment palette by command, the
@@ -130,6 +134,11 @@ public:
     // sub-reports keep pointing at the pages they showed.
     void MovePage(int from, int to);
 
+    // A key of the designer's key table, wherever the focus is in the
+    // window; true when it was used. Keys bound to menu commands reach it
+    // only where those commands' shortcuts do not (the dialog page's window).
+    bool DesignerKey(int key, Qt::KeyboardModifiers mods);
+
     // TqpReportDesigner
     bool GetModified() override;
     void SetModified(bool value) override;
@@ -144,9 +153,23 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Esc never closes the window; the window's close commands do.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window sees every key first: a key the focused control does not
+    // need itself is the designer's.
+    bool filterKey(QWidget *receiver, QKeyEvent *event);
+    // A widget of this window, its docks or its dialog page's window (not
+    // of a dialog or pop-up opened from it).
+    bool ownsWidget(const QWidget *w) const;
+    // Whether the focused text box or list needs that key itself.
+    bool focusNeeds(const QWidget *focus, int key, Qt::KeyboardModifiers mods) const;
+    // A dialog page is designed in its own window, with the dialog-control
+    // tools instead of the report tools; a report page in the scroll box.
+    void showPageForm(TqpPage *page);
+    void showTools(bool dialog);
     void createActions();
     void createToolbars();
     void createMenus();
@@ -155,6 +178,8 @@ private:
     // Enables the editing commands and shows the selection's properties on the toolbars.
     void updateEditing();
     void showColorSelector(QAction *button, int tag);
+    // A property box shows the selection's value, which a pick must differ from to apply.
+    void showInBox(QComboBox *box, const QString &text);
     void installEditingEditors();
     void FormShow();
     // Deals with a modified report before a command: false stops the command.
@@ -179,6 +204,9 @@ private:
     int m_selectorTag = 0;
     QAction *m_selectorButton = nullptr;
     int m_inspHeight = 0; // the inspector dock's height to unfold to
+    // The key event last seen and its first receiver.
+    const QEvent *m_passedKey = nullptr;
+    QPointer<QWidget> m_passedTo;
 };
 
 // Installs the designer as the report's designer and the designer class.

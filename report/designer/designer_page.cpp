@@ -1,5 +1,6 @@
 #include "report/designer/designer_page.h"
 
+#include "report/core/formatting.h"
 #include "report/core/rounding.h"
 #include "report/core/string_table.h"
 #include "report/designer/band_type_form.h"
@@ -65,6 +66,7 @@ TqpDesignerPage::TqpDesignerPage(TqpDesignerState *state, QScrollArea *scrollBox
         setParent(container);
         ScrollBox->setWidget(container);
         ScrollBox->setWidgetResizable(false);
+        ScrollBox->viewport()->installEventFilter(this);
     }
     connect(State, &TqpDesignerState::redraw, this, &TqpDesignerPage::invalidate);
     connect(State, &TqpDesignerState::pageChanged, this, &TqpDesignerPage::SetPage);
@@ -93,8 +95,20 @@ void TqpDesignerPage::Init()
 
 void TqpDesignerPage::SetPage()
 {
+    if (!State->Page() || State->DrawingSuspended)
+        return;
+    Place();
+    Init();
+    invalidate(rect());
+}
+
+void TqpDesignerPage::Place()
+{
     TqpPage *page = State->Page();
     if (!page || State->DrawingSuspended)
+        return;
+    // In the dialog page's own window the canvas fills it.
+    if (ScrollBox && parentWidget() != ScrollBox->widget())
         return;
     int left = 10, w, h;
     if (page->PageType == ptDialog) {
@@ -114,8 +128,16 @@ void TqpDesignerPage::SetPage()
     setGeometry(left, 10, w, h);
     if (ScrollBox)
         ScrollBox->widget()->resize(left + w + 10, 10 + h + 10);
-    Init();
-    invalidate(rect());
+}
+
+bool TqpDesignerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll box changed its width (the window laid out or resized, a
+    // scroll bar came or went): the page keeps its place by the new width
+    // now, not at the next change of the page.
+    if (ScrollBox && watched == ScrollBox->viewport() && event->type() == QEvent::Resize)
+        Place();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- geometry
@@ -1053,8 +1075,9 @@ void TqpDesignerPage::StatusFields(QString &position, QString &size, QString &sc
     const auto pair = [this](double a, double b) {
         if (State->Units == ruPixels)
             return QString::number(qint64(a)) + QLatin1Char(';') + QString::number(qint64(b));
-        return QString::number(PointsToUnits(a, State->Units), 'f', 2) + QStringLiteral("; ")
-               + QString::number(PointsToUnits(b, State->Units), 'f', 2);
+        // Written as the inspector writes sizes, with the decimal comma.
+        return qpFloatToStrF(PointsToUnits(a, State->Units), ffFixed, 15, 2) + QStringLiteral("; ")
+               + qpFloatToStrF(PointsToUnits(b, State->Units), ffFixed, 15, 2);
     };
     position.clear();
     size.clear();
@@ -1087,7 +1110,8 @@ void TqpDesignerPage::StatusFields(QString &position, QString &size, QString &sc
         const double ky = sh ? double(m_down ? CurRect.Bottom - CurRect.Top : g.bottom() - g.top()) / sh : 1.0;
         scale = QStringLiteral("% ") + QString::number(qpRound(kx * 100)) + QLatin1Char(',')
                 + QString::number(qpRound(ky * 100));
-    } else if (Tool == dtSelect) {
+    } else if (Tool == dtSelect && underMouse()) {
+        // Only while the pointer is over the page: outside it there is no position to tell.
         position = pair(CurRect.Left, CurRect.Top);
     }
 }
@@ -1348,7 +1372,11 @@ void TqpDesignerPage::mouseDoubleClickEvent(QMouseEvent *event)
     }
 }
 
-void TqpDesignerPage::leaveEvent(QEvent *) { CMMouseLeave(); }
+void TqpDesignerPage::leaveEvent(QEvent *)
+{
+    CMMouseLeave();
+    emit statusChanged();
+}
 
 // Tab cycles through the objects instead of moving the keyboard focus.
 bool TqpDesignerPage::focusNextPrevChild(bool) { return false; }

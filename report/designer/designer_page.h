@@ -58,6 +58,8 @@ public:
     void Init();
     // Sizes and places the canvas in the scroll box for the current page.
     void SetPage();
+    // Only the size and place, kept when the scroll box's width changes.
+    void Place();
 
     void MDown(QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers mods);
     void MMove(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
@@ -89,6 +91,7 @@ signals:
     void toolChanged(int tool);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

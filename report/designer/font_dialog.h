@@ -1,12 +1,17 @@
 #pragma once
-// The designer's font dialog: the desktop's font chooser with the font
-// colour beside it, as one dialog, for a report font.
+// The designer's font dialog for a report font: the face, the size, the
+// four style flags a report font has, the colour and a sample. It offers
+// exactly what a report font holds, so a bold font shows as bold and
+// nothing else.
 
 #include "report/model/stream_utils.h"
 
 #include <QDialog>
 
-class QFontDialog;
+class QCheckBox;
+class QFontComboBox;
+class QLabel;
+class QSpinBox;
 class TqpColorButton;
 
 class TqpFontDialog : public QDialog {
@@ -15,16 +20,25 @@ public:
     explicit TqpFontDialog(const TqpFont &font, QWidget *parent = nullptr);
 
     // The chosen font. What the operator left alone stays as the dialog
-    // started, even when the chooser shows a stand-in for a font that is
+    // started, even when the face box shows a stand-in for a font that is
     // not installed; the character set is not offered and stays.
     TqpFont SelectedFont() const;
 
-    QFontDialog *FontBox() const { return m_fontBox; }
+    QFontComboBox *NameBox() const { return m_name; }
+    QSpinBox *SizeBox() const { return m_size; }
+    // Bold, italic, underline, strike-out: the style set's bits 1, 2, 4, 8.
+    QCheckBox *StyleBox(int bit) const;
     TqpColorButton *ColorButton() const { return m_color; }
 
 private:
+    void showSample();
+    int styleSet() const;
+
     TqpFont m_start;
-    QFont m_shown; // what the chooser showed at the start
-    QFontDialog *m_fontBox;
+    QString m_shownName; // the face the box showed at the start
+    QFontComboBox *m_name;
+    QSpinBox *m_size;
+    QCheckBox *m_styles[4];
     TqpColorButton *m_color;
+    QLabel *m_sample;
 };

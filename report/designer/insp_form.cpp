@@ -379,6 +379,15 @@ void TqpInspForm::FillInspFields()
 void TqpInspForm::ItemsChanged()
 {
     m_grid->setMinimumHeight(RowCount() * m_rowHeight);
+    if (m_splitAuto) {
+        // Until the operator places the split himself, the name column grows
+        // to the longest name it has shown, so that no name is cut.
+        int widest = 0;
+        for (int i = 0; i < RowCount(); ++i)
+            widest = std::max(widest, m_grid->fontMetrics().horizontalAdvance(displayName(i)));
+        if (widest + 10 > m_splitPos)
+            placeSplit(std::min(widest + 10, kWidestAutoSplit));
+    }
     int row = RowOf(m_currentName);
     if (row < 0)
         row = RowCount() > 0 ? 0 : -1;
@@ -426,6 +435,12 @@ void TqpInspForm::SetFolded(bool folded)
 }
 
 void TqpInspForm::SetSplitPos(int pos)
+{
+    m_splitAuto = false;
+    placeSplit(pos);
+}
+
+void TqpInspForm::placeSplit(int pos)
 {
     m_splitPos = std::max(pos, 20);
     placeEditor();

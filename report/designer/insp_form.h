@@ -102,6 +102,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeSplit(int pos);
     void applyEdit();
     void placeEditor();
     void openEditor(int row);
@@ -115,6 +116,9 @@ private:
     int m_itemIndex = -1;
     int m_rowHeight = 16;
     int m_splitPos = 75;
+    // The split follows the longest name until it is set (dragged or restored).
+    bool m_splitAuto = true;
+    static constexpr int kWidestAutoSplit = 180;
     QString m_currentName;
     TqpObject *m_titleObject = nullptr;
     QString m_titleName;

@@ -3,6 +3,7 @@
 #include "report/designer/designer_page.h"
 
 #include <QPainter>
+#include <algorithm>
 
 TqpStatusBox::TqpStatusBox(TqpDesignerPage *canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
 {
@@ -18,8 +19,20 @@ void TqpStatusBox::Refresh()
     Position = position;
     Size = size;
     Scale = scale;
+    // Millimetres and inches need more room than pixels: the box grows
+    // rather than writing one field over the next one's icon.
+    setMinimumWidth(fieldsEnd());
     update();
 }
+
+int TqpStatusBox::sizeIconX() const { return std::max(96, 20 + fontMetrics().horizontalAdvance(Position) + 6); }
+
+int TqpStatusBox::scaleX() const
+{
+    return std::max(170, sizeIconX() + 14 + fontMetrics().horizontalAdvance(Size) + 8);
+}
+
+int TqpStatusBox::fieldsEnd() const { return std::max(230, scaleX() + fontMetrics().horizontalAdvance(Scale) + 4); }
 
 void TqpStatusBox::paintEvent(QPaintEvent *)
 {
@@ -30,8 +43,9 @@ void TqpStatusBox::paintEvent(QPaintEvent *)
     p.setPen(palette().windowText().color());
     p.drawLine(6, height() / 2, 14, height() / 2);
     p.drawLine(10, height() / 2 - 4, 10, height() / 2 + 4);
-    p.drawRect(96, height() / 2 - 4, 8, 8);
+    const int icon = sizeIconX();
+    p.drawRect(icon, height() / 2 - 4, 8, 8);
     p.drawText(20, base, Position);
-    p.drawText(110, base, Size);
-    p.drawText(170, base, Scale);
+    p.drawText(icon + 14, base, Size);
+    p.drawText(scaleX(), base, Scale);
 }

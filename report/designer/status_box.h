@@ -16,11 +16,16 @@ public:
     // Reads the fields from the canvas and repaints when they changed.
     void Refresh();
 
-    QSize sizeHint() const override { return {240, 20}; }
+    QSize sizeHint() const override { return {fieldsEnd(), 18}; }
+    // Where the size field's icon and the scale field start: the fixed
+    // places, or after the field before when it is wider.
+    int sizeIconX() const;
+    int scaleX() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int fieldsEnd() const;
     TqpDesignerPage *m_canvas;
 };

@@ -5,6 +5,9 @@
 // QObject.
 
 #include "report/designer/designer_state.h"
+#include "report/model/memo_view.h"
+#include "report/model/object_registry.h"
+#include "report/model/page.h"
 #include "report/expr/expr_globals.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
@@ -38,6 +41,18 @@ struct TDesignerWindowFixture {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir->filePath(QStringLiteral("config")));
         ui = std::make_unique<TScriptedUi>();
         DesignerRestrictions = 0;
+    }
+
+    // A text object with its name as its text, placed on the page.
+    static TqpMemoView *addMemo(TqpPage *page, const QString &name, const QRect &bounds)
+    {
+        auto *v = static_cast<TqpMemoView *>(qpCreateObject(vkText, QString()));
+        v->Name = name;
+        v->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        v->Memo = QStringList{name};
+        v->OwnerPage = page;
+        page->Items.append(v);
+        return v;
     }
 
     // After the window and its report have gone.

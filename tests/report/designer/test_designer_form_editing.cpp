@@ -25,7 +25,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFontDialog>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,14 +45,7 @@ class TestDesignerFormEditing : public QObject, TDesignerWindowFixture {
 
     TqpMemoView *memo(int page, const QString &name, int left, int top)
     {
-        TqpPage *p = report->Pages.GetPages(page);
-        auto *v = static_cast<TqpMemoView *>(qpCreateObject(vkText, QString()));
-        v->Name = name;
-        v->SetBounds(left, top, 100, 20);
-        v->Memo = QStringList{name};
-        v->OwnerPage = p;
-        p->Items.append(v);
-        return v;
+        return addMemo(report->Pages.GetPages(page), name, QRect(left, top, 100, 20));
     }
 
     // Three text objects on page 1 of two, the window shown.
@@ -325,10 +318,10 @@ private slots:
         ui->modalActions << [](QDialog *d) {
             auto *dialog = qobject_cast<TqpFontDialog *>(d);
             QVERIFY(dialog);
-            QFont f = dialog->FontBox()->currentFont();
-            f.setStyleName(QString()); // a named style ("Regular") would override the flag
-            f.setItalic(true);
-            dialog->FontBox()->setCurrentFont(f);
+            // The last selected one is plain: no style box is ticked.
+            for (int bit : {1, 2, 4, 8})
+                QVERIFY(!dialog->StyleBox(bit)->isChecked());
+            QTest::mouseClick(dialog->StyleBox(2), Qt::LeftButton);
             dialog->accept();
         };
         form->C2DblClick();

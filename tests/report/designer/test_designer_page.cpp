@@ -807,8 +807,8 @@ private slots:
         QCOMPARE(box.Size, QStringLiteral("108;18"));
         state->SetUnits(ruMM);
         box.Refresh();
-        QCOMPARE(box.Position, QStringLiteral("10.00; 20.00"));
-        QCOMPARE(box.Size, QStringLiteral("30.00; 5.00"));
+        QCOMPARE(box.Position, QStringLiteral("10,00; 20,00"));
+        QCOMPARE(box.Size, QStringLiteral("30,00; 5,00"));
         Q_UNUSED(v);
         // A group scaled by its corner handle shows its percentages.
         state->SetUnits(ruPixels);
