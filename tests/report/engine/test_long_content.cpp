@@ -218,28 +218,22 @@ private slots:
         qpPrinterStartup(&m_printers);
         qpInitExpressionGlobals();
         qpInitModelGlobals();
-    }
-    void cleanupTestCase()
-    {
-        qpDoneModelGlobals();
-        qpDoneExpressionGlobals();
-        qpPrinterShutdown();
-    }
-    void init()
-    {
         m_form = std::make_unique<QObject>();
         m_form->setObjectName(QStringLiteral("UyeKayitForm1"));
         m_report = new TqpReport(m_form.get());
         m_report->setObjectName(QStringLiteral("qpReport1"));
     }
-    void cleanup()
+    void cleanupTestCase()
     {
+        // Nothing may point at the report once it is gone.
         CurReport = MasterReport = nullptr;
         CurPage = nullptr;
-        CurBand = nullptr;
         CurView = nullptr;
+        CurBand = nullptr;
         m_form.reset();
-        m_report = nullptr;
+        qpDoneModelGlobals();
+        qpDoneExpressionGlobals();
+        qpPrinterShutdown();
     }
 
     void everyLinePrintsOnceInItsPlace_data()
