@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <algorithm>
@@ -92,6 +93,12 @@ QPainter &TCanvas::painter()
     if (!m_painter) {
         m_painter = std::make_unique<QPainter>(m_device);
         m_painter->setRenderHint(QPainter::TextAntialiasing);
+        // A print engine outlives its jobs (one printer, many jobs) and keeps
+        // the pen and brush the last job left; a painter that begins with
+        // its own defaults would not hand them over until they change, so
+        // the first black text of a job printed in the last job's colour.
+        if (QPaintEngine *engine = m_painter->paintEngine(); engine && m_painter->isActive())
+            engine->setDirty(QPaintEngine::AllDirty);
     }
     return *m_painter;
 }

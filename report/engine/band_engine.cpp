@@ -276,25 +276,23 @@ bool TqpBand::Draw()
             CalcDY = std::max(CalcDY, dy);
             if (!isFixed() && Typ != btColumnFooter) {
                 const int h = DoCalcHeight();
-                // A band taller than a whole page is split once it starts a
-                // page; another new page would not give it more room. On a
-                // sub-report page it waits for its owner's next page instead.
-                const auto tallAtTop = [&] {
-                    return !Parent->IsSubReportPage && Parent->BottomLimit - Parent->TopMargin() < h &&
-                           Parent->CurrentY == Parent->TopMargin();
-                };
-                if (Parent->CurrentY + h > Parent->BottomLimit && !Breakable) {
-                    if (!tallAtTop()) {
-                        result = true;
-                        if (Parent->IsSubReportPage) {
-                            Breakable = savedBreakable;
-                            return true;
-                        }
-                        CheckPageBreak(0, 10000, false);
+                // A band that does not fit where a page starts (below the
+                // headers a new page repeats) is split there; another new page
+                // would not give it more room. Met lower on a page it first
+                // moves to a new page. On a sub-report page it waits for its
+                // owner's next page instead.
+                const auto atPageStart = [&] { return !Parent->IsSubReportPage && Parent->AtColumnStart(); };
+                if (Parent->CurrentY + h > Parent->BottomLimit && !Breakable && !atPageStart()) {
+                    result = true;
+                    if (Parent->IsSubReportPage) {
+                        Breakable = savedBreakable;
+                        return true;
                     }
-                    if (tallAtTop())
-                        Breakable = true;
+                    CheckPageBreak(0, 10000, false);
                 }
+                if (!Breakable && atPageStart() &&
+                    Parent->CurrentY + Parent->Bands[btColumnFooter]->dy + h > Parent->BottomLimit)
+                    Breakable = true;
             }
             Finished = true;
             if (drawsChain()) {
@@ -341,6 +339,7 @@ void TqpBand::DoDraw()
                            });
     if (!isFixed())
         y = Parent->CurrentY;
+    int splitFrom = -1; // the page a split began on
     if (Stretched) {
         const int h = CalcDY;
         StretchObjects(h);
@@ -349,6 +348,7 @@ void TqpBand::DoDraw()
             CheckPageBreak(y, h, false);
         y = Parent->CurrentY;
         if (breakable) {
+            splitFrom = PageNo;
             DrawPageBreak();
         } else {
             const bool subReports = DrawObjects();
@@ -366,6 +366,7 @@ void TqpBand::DoDraw()
         }
         if (breakable) {
             DrawnDY = CalcDY;
+            splitFrom = PageNo;
             DrawPageBreak();
         } else {
             const bool subReports = DrawObjects();
@@ -384,7 +385,9 @@ void TqpBand::DoDraw()
         if (BandColumn == 1)
             SavedXShift = Parent->XShift;
         ++BandColumn;
-        if (BandColumn > View->Columns) {
+        // A record split over pages ends its row: its top is on a page
+        // already closed, so nothing can stand beside it.
+        if (BandColumn > View->Columns || (splitFrom >= 0 && PageNo != splitFrom)) {
             Parent->XShift = SavedXShift;
             BandColumn = 1;
         } else {
@@ -821,6 +824,7 @@ int TqpBand::DrawPageBreak()
         QRect saved;
         quint8 bandAlign;
         bool toPrint = true, atBandHeight = false;
+        bool started = false; // a piece of it was written already
     };
     QList<Piece> pieces;
     pieces.reserve(Objects.size());
@@ -849,18 +853,32 @@ int TqpBand::DrawPageBreak()
         // A piece of a stretchable object, `height` tall at `top` (unless it is
         // too small for one line); afterwards the object has its old place
         // and grew by the space the cut added, and what lies below it moved.
-        const auto writePiece = [&](TqpView *v, TqpStretcheable *s, int top, int height, bool checkMin) {
-            // A text of a band that was not measured is expanded first, so
-            // that its first piece prints this record's lines.
-            if (auto *memo = dynamic_cast<TqpMemoView *>(v); memo && memo->DrawMode == drAll)
+        const auto writePiece = [&](Piece &o, TqpStretcheable *s, int top, int height, bool checkMin) {
+            TqpView *v = o.view;
+            auto *memo = dynamic_cast<TqpMemoView *>(v);
+            // A text of a band that was not measured is expanded before its
+            // first piece, so that it prints this record's lines; later
+            // pieces go on with the lines the one before left over.
+            if (memo && !o.started && memo->DrawMode == drAll) {
+                // Measured as this band's: a page break may have shown the headers since.
+                CurPage = Parent;
+                CurBand = this;
                 memo->CalcHeight();
+            }
+            o.started = true;
             const int savedTop = v->Top, savedHeight = v->Height;
             v->Top = top;
             v->Height = height;
-            const int lost = s->LostSpace();
+            int lost = s->LostSpace();
             if (!checkMin || s->MinHeight() < v->Height) {
                 s->DrawMode = drPart;
                 DrawObject(v);
+                // A piece may hold a line more than the space rule counts;
+                // the rest is then shorter by the lines really written.
+                if (memo && memo->Visible && memo->LineStep > 0)
+                    lost = std::min(lost, height - memo->LinesDrawn * memo->LineStep);
+            } else {
+                lost = height; // nothing written: all of it moves on
             }
             v->Top = savedTop;
             v->Height = savedHeight;
@@ -897,7 +915,7 @@ int TqpBand::DrawPageBreak()
                         highest = std::max(highest, v->Top + v->Height);
                         o.toPrint = false;
                     } else if (s) {
-                        writePiece(v, s, v->Top, limit - v->Top + 1, true);
+                        writePiece(o, s, v->Top, limit - v->Top + 1, true);
                     } else if (afterBreak && v->Top == 0) {
                         // Taller than a whole page: printed whole, running
                         // past the bottom, rather than lost or moved on forever.
@@ -920,7 +938,7 @@ int TqpBand::DrawPageBreak()
                         else
                             DrawObject(v);
                     } else {
-                        writePiece(v, s, 0, limit, false);
+                        writePiece(o, s, 0, limit, false);
                     }
                 }
             }

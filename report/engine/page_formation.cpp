@@ -270,12 +270,18 @@ void PageFormer::form()
             m_page.CurrentY = qpSavedCurY;
         }
         const int pages = preparedPages().GetCount();
+        const int titleY = m_page.CurrentY;
+        m_page.ColumnContentY = -1;
         if (!manual)
             m_page.ShowBand(bands[btReportTitle]);
         if (preparedPages().GetCount() == pages) {
+            // A page that starts with its headers alone is as good as any new one.
+            const bool fresh = !qpAppendMode && m_page.CurrentY == titleY;
             if (m_page.BandExists(bands[btPageHeader]) && (bands[btPageHeader]->Flags & flOnFirstPage))
                 m_page.ShowBand(bands[btPageHeader]);
             m_page.ShowBand(bands[btColumnHeader]);
+            if (fresh)
+                m_page.ColumnContentY = m_page.CurrentY;
         }
     }
 
@@ -693,6 +699,7 @@ void TqpPage::NewPage()
     CurrentY = TopMargin();
     ShowBand(Bands[btPageHeader]);
     ShowBand(Bands[btColumnHeader]);
+    ColumnContentY = CurrentY;
 }
 
 void TqpPage::NewColumn(TqpBand *band)
@@ -707,16 +714,17 @@ void TqpPage::NewColumn(TqpBand *band)
     } else {
         NewPage();
     }
-    if (NoRepeatedHeaders)
-        return;
-    for (TqpBand *g = Bands[btGroupHeader]; g && g != band; g = g->Next)
-        if (g->Flags & flRepeatHeader) {
-            g->KeepValues = true;
-            ShowBand(g);
-            g->KeepValues = false;
-        }
-    if (band && qpIsDataBand(band->Typ) && band->HeaderBand && (band->HeaderBand->Flags & flRepeatHeader))
-        ShowBand(band->HeaderBand);
+    if (!NoRepeatedHeaders) {
+        for (TqpBand *g = Bands[btGroupHeader]; g && g != band; g = g->Next)
+            if (g->Flags & flRepeatHeader) {
+                g->KeepValues = true;
+                ShowBand(g);
+                g->KeepValues = false;
+            }
+        if (band && qpIsDataBand(band->Typ) && band->HeaderBand && (band->HeaderBand->Flags & flRepeatHeader))
+            ShowBand(band->HeaderBand);
+    }
+    ColumnContentY = CurrentY;
 }
 
 void TqpPage::DrawPageFooters() { closePages(*this, true); }

@@ -126,6 +126,11 @@ void TqpMemoView::DefineProperties()
 
 int TqpMemoView::screenFontHeight() const { return -qpRound(Font.Size * 96.0 / 72.0); }
 
+int TqpMemoView::lineOffset(int index, double scale) const
+{
+    return qpRound(index * double(LineSpacing - screenFontHeight()) * scale);
+}
+
 TFont TqpMemoView::canvasFont(int height, int orientation) const
 {
     TFont f;
@@ -227,8 +232,7 @@ int TqpMemoView::frameBitsOfLine(qsizetype index) const
 
 void TqpMemoView::showHorizontal(const TRect &clip)
 {
-    int y = Top + GapY;
-    const int step = qpRound(LineSpacing * ScaleY) - Canvas->Font.Height;
+    const int first = Top + GapY;
     const int span = DrawRect.Right - DrawRect.Left;
     LinesDrawn = 0;
     int align = Alignment & 7;
@@ -236,10 +240,9 @@ void TqpMemoView::showHorizontal(const TRect &clip)
         Canvas->TextWidth(ExpandedMemo.first()) > clip.Width())
         align = qptaRight;
     for (qsizetype i = 0; i < ExpandedMemo.size(); ++i) {
-        if (Streaming && y + step > clip.Bottom) {
-            y += step;
+        const int y = first + lineOffset(int(i), ScaleY);
+        if (Streaming && first + lineOffset(int(i) + 1, ScaleY) > clip.Bottom)
             break;
-        }
         QString line = ExpandedMemo.at(i);
         bool paragraphEnd = line.isEmpty();
         if (line.endsWith(qpParagraphMark)) {
@@ -266,15 +269,13 @@ void TqpMemoView::showHorizontal(const TRect &clip)
         if (justified)
             Canvas->SetTextJustification(0, 0);
         ++LinesDrawn;
-        y += step;
     }
 }
 
 void TqpMemoView::showRotated()
 {
     Canvas->Font.Orientation = 900;
-    int x = Left + GapX;
-    const int step = qpRound(LineSpacing * ScaleX) - Canvas->Font.Height;
+    const int first = Left + GapX;
     LinesDrawn = 0;
     for (QString line : std::as_const(ExpandedMemo)) {
         bool paragraphEnd = line.isEmpty();
@@ -282,6 +283,7 @@ void TqpMemoView::showRotated()
             line.chop(1);
             paragraphEnd = true;
         }
+        const int x = first + lineOffset(LinesDrawn, ScaleX);
         const int tw = Canvas->TextWidth(line);
         int y;
         bool justified = false;
@@ -311,7 +313,6 @@ void TqpMemoView::showRotated()
         if (justified)
             Canvas->SetTextJustification(0, 0);
         ++LinesDrawn;
-        x += step;
     }
 }
 
@@ -355,11 +356,14 @@ void TqpMemoView::ShowUnderLines()
         return;
     AssignFont(Canvas);
     Canvas->Pen = TPen{FrameColor, qpRound(FrameWidth), psSolid};
-    const int h = qpRound(LineSpacing * ScaleY) - Canvas->Font.Height;
-    if (h <= 0)
+    // A rule two units under the font's height on every line place, with
+    // the lines' own step, so rules and text agree on every device.
+    const int step = LineSpacing - screenFontHeight();
+    if (step <= 0)
         return;
-    for (int i = 0; i < Height / h; ++i) {
-        const int y = Top + GapY + h * i + qpRound(2 * ScaleY) - Canvas->Font.Height;
+    const int rule = 2 - screenFontHeight();
+    for (int i = 0; i < int(Height / (step * ScaleY)); ++i) {
+        const int y = Top + GapY + qpRound((double(i) * step + rule) * ScaleY);
         Canvas->MoveTo(Left, y);
         Canvas->LineTo(Left + Width - 1, y);
     }

@@ -83,6 +83,10 @@ public:
 private:
     // Pixel height of the font at 96 pixels per inch (negative: character height).
     int screenFontHeight() const;
+    // Distance from the first line to line `index` at `scale`: the step
+    // measuring used, scaled, so that lines fall where measuring put them
+    // whatever font height the device rounds to.
+    int lineOffset(int index, double scale) const;
     TFont canvasFont(int height, int orientation) const;
     void prepareMeasuring(bool rotated);
     void applyHighlight();

@@ -115,9 +115,13 @@ public:
     bool NoRepeatedHeaders = false;
     int CurrentY = 0;         // top of the next band
     int BottomLimit = 0;      // lowest y a band may reach on this page
+    int ColumnContentY = -1;  // where the current column's bands begin, below the headers it starts with
     // Declared after Bands: it frees the chains they point to.
     std::unique_ptr<TqpPageFormation> Formation;
 
+    // Nothing but the headers a new column or page starts with lies above
+    // the current y: a new page would give a band no more room.
+    bool AtColumnStart() const { return CurrentY == TopMargin() || CurrentY == ColumnContentY; }
     int CurY() const override { return CurrentY; }
     int CurBottomY() const override { return BottomLimit; }
     int ColumnNo() const override { return ColumnNumber; }

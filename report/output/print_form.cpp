@@ -242,6 +242,24 @@ void TqpPrintForm::FormCreate()
     CB2->setCurrentIndex(0);
     Label5->adjustSize();
     CB2->move(Label5->geometry().right() + 1 + 11, CB2->y());
+    fitRangeHint();
+}
+
+void TqpPrintForm::fitRangeHint()
+{
+    // The hint takes as many lines as the desktop's font needs; the page
+    // range and copies boxes, the row below them and the dialog grow by
+    // what it lacks, so that its last line is not cut off.
+    const int lack = Label2->heightForWidth(Label2->width()) - Label2->height();
+    if (lack <= 0)
+        return;
+    Label2->resize(Label2->width(), Label2->height() + lack);
+    for (QWidget *box : {static_cast<QWidget *>(GroupBox2), static_cast<QWidget *>(GroupBox3)})
+        box->resize(box->width(), box->height() + lack);
+    for (QWidget *below : {static_cast<QWidget *>(Label5), static_cast<QWidget *>(CB2),
+                           static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button2)})
+        below->move(below->x(), below->y() + lack);
+    setFixedSize(width(), height() + lack);
 }
 
 void TqpPrintForm::CB1Click() { Prn->SetPrinterIndex(CB1->currentIndex()); }

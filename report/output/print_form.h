@@ -67,4 +67,5 @@ protected:
 
 private:
     void FormCreate();
+    void fitRangeHint();
 };

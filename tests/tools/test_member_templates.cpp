@@ -333,6 +333,47 @@ private slots:
         QVERIFY(content.count(QStringLiteral("\f")) >= 2); // more than one page
     }
 
+    // A home address of 150 lines, one line each, in the shipped form's
+    // growing address band: the PDF holds every line once, in order, within
+    // the page's margins, however many pages it takes.
+    void toolPrintsA150LineAddressOnce()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
+        QTemporaryDir dir;
+        MemberStore::PrepareWorkingFolder(dir.path());
+        generateMembers(QDir(dir.path()).filePath(QStringLiteral("Uye.db")), 1);
+        QStringList lines;
+        for (int i = 1; i <= 150; ++i)
+            lines << QStringLiteral("EV%1").arg(i, 3, 10, QLatin1Char('0'));
+        {
+            TTable members;
+            members.DatabaseName = dir.path();
+            members.TableName = QStringLiteral("Uye.db");
+            MemberStore::ConfigureTable(members);
+            members.Open();
+            members.First();
+            members.Edit();
+            members.FieldByName(QStringLiteral("EvAdresi"))->setAsString(lines.join(QStringLiteral("\r\n")));
+            members.Post();
+        }
+        QString error;
+        const QString pdf = toolPdf(shipped("UyeForm.qpf"), dir.path(), QStringLiteral("form"), error);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+        QList<QSizeF> pages;
+        QStringList printed;
+        for (const Word &w : pdfWords(pdf, pages)) {
+            if (!w.text.startsWith(QLatin1String("EV")))
+                continue;
+            printed << w.text;
+            const QSizeF paper = pages.at(w.page - 1);
+            const QRectF inside(kEdgePoints, kEdgePoints, paper.width() - 2 * kEdgePoints, paper.height() - 2 * kEdgePoints);
+            QVERIFY2(inside.contains(w.box), qPrintable(QStringLiteral("%1 on page %2").arg(w.text).arg(w.page)));
+        }
+        QCOMPARE(printed, lines);
+        QVERIFY(pages.size() >= 3);
+    }
+
     void toolPreparesAndWritesPdf()
     {
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));

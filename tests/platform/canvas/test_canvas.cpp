@@ -1,13 +1,18 @@
 // The drawing surface: font mapping and metrics (Liberation Sans stands in
 // for Arial, so the widths below hold on every machine with the program's
 // fonts), text placed by its cell's top-left corner, spacing and
-// justification, rotation, clipping, edge rules of shapes, and recording.
+// justification, rotation, clipping, edge rules of shapes, recording, and
+// the colours each print job starts from.
 
 #include "canvas.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -265,6 +270,51 @@ private slots:
         QCOMPARE(colorFromRef(clNone).alpha(), 0);
         QCOMPARE(colorFromRef(0x80000008), QColor(Qt::black));
         QCOMPARE(colorFromRef(0x80000005), QColor(Qt::white));
+    }
+
+    // One printer prints many jobs: each job's canvas starts from its own
+    // colours, not from the pen and brush the job before left in the print
+    // engine. Read back by rendering the PDFs with pdftoppm.
+    void printJobsStartFromTheirOwnColours()
+    {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed; make deps installs it");
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const auto job = [&](const QString &name) {
+            printer.setOutputFileName(dir.filePath(name + QStringLiteral(".pdf")));
+            TCanvas c(&printer);
+            c.OpaqueBackground = false;
+            c.Font.Height = -300;
+            c.TextOut(100, 100, QStringLiteral("HHH"));
+            // The job ends with a grey rule and grey text, as a list's row frames do.
+            c.Pen.Color = 0xB0B0B0;
+            c.MoveTo(100, 600);
+            c.LineTo(1500, 600);
+            c.Font.Color = 0xB0B0B0;
+            c.TextOut(100, 700, QStringLiteral("HHH"));
+        };
+        const auto firstText = [&](const QString &name) {
+            QProcess render;
+            render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-gray"),
+                                    QStringLiteral("-singlefile"), QStringLiteral("-png"), dir.filePath(name + QStringLiteral(".pdf")),
+                                    dir.filePath(name)});
+            if (!render.waitForFinished(60000) || render.exitCode() != 0)
+                return -1;
+            const QImage page(dir.filePath(name + QStringLiteral(".png")));
+            // The darkest pixel of the first text, which is black.
+            int darkest = 255;
+            for (int y = 0; y < page.height() / 6; ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    darkest = std::min(darkest, qGray(page.pixel(x, y)));
+            return darkest;
+        };
+        job(QStringLiteral("first"));
+        job(QStringLiteral("second"));
+        QCOMPARE(firstText(QStringLiteral("first")), 0);
+        QCOMPARE(firstText(QStringLiteral("second")), 0);
     }
 };
 

@@ -122,6 +122,12 @@ private:
     }
 
     QString m_title;
-    QImage m_surface{64, 64, QImage::Format_RGB32};
+    // At the resolution the printer claims, so that fonts come out as on paper.
+    QImage m_surface = [] {
+        QImage surface(64, 64, QImage::Format_RGB32);
+        surface.setDotsPerMeterX(23622);
+        surface.setDotsPerMeterY(23622);
+        return surface;
+    }();
     std::unique_ptr<TCanvas> m_canvas;
 };

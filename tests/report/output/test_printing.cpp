@@ -14,6 +14,7 @@
 #include "printer.h"
 #include "progress_form.h"
 #include "report/core/exceptions.h"
+#include "report/core/rounding.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/memo_view.h"
 #include "report/model/model_globals.h"
@@ -23,11 +24,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -432,6 +437,22 @@ private slots:
         QCOMPARE(form.E1->text(), QStringLiteral("2"));
     }
 
+    // The page range hint shows every line it wraps into, whatever the
+    // desktop's font, inside its box and above the row of buttons.
+    void rangeHintIsWhole()
+    {
+        TqpPrintForm form;
+        QVERIFY(form.Label2->text().contains(QLatin1String("1,3,5-12")));
+        QVERIFY2(form.Label2->height() >= form.Label2->heightForWidth(form.Label2->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(form.Label2->height()).arg(form.Label2->heightForWidth(form.Label2->width()))));
+        QVERIFY(form.GroupBox2->contentsRect().contains(form.Label2->geometry()));
+        for (const QWidget *below : {static_cast<QWidget *>(form.CB2), static_cast<QWidget *>(form.Button1)}) {
+            QVERIFY(form.GroupBox2->geometry().bottom() < below->geometry().top());
+            QVERIFY(form.GroupBox3->geometry().bottom() < below->geometry().top());
+            QVERIFY(form.rect().contains(below->geometry()));
+        }
+    }
+
     // A typo in the copies must not send thousands of sheets.
     void copiesCappedAt999()
     {
@@ -642,6 +663,95 @@ private slots:
             QVERIFY2(printed.contains(QLatin1String(expected)), qPrintable(printed));
         for (const QString &pdf : pdfs)
             QVERIFY2(QFileInfo(pdf).fileName().contains(QLatin1String("ye_Formu")), qPrintable(pdf));
+    }
+
+    // Two jobs in a row on one printer: the second starts from its own
+    // colours, not from the grey the first ended with (the frame and text
+    // of a list's rows), so both come out alike, pixel for pixel.
+    void cupsJobsStartClean()
+    {
+        if (!m_cupsRunning)
+            QSKIP(qPrintable(QStringLiteral("no private CUPS server: ") + m_cups.whyNot()));
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed; make deps installs it");
+        qpPrinterShutdown();
+        qpPrinterStartup();
+        Prn->SetPrinterIndex(int(Prn->PrinterNames.indexOf(m_cups.queue())));
+        QVERIFY(!Prn->IsVirtual());
+
+        TqpReport report;
+        report.Title = QStringLiteral("Renk");
+        addPreparedPage(report, {QStringLiteral("ÜYE LİSTESİ"), QStringLiteral("Ahmet Yılmaz")});
+        {
+            // The row: grey frame, grey text, drawn last.
+            TqpEMFPages &pages = report.GetEMFPages();
+            TqpMemoView row;
+            row.SetBounds(40, 200, 400, 30);
+            row.Memo = QStringList{QStringLiteral("Satır")};
+            row.Font.Color = 0xB0B0B0;
+            row.FrameTyp = 15;
+            row.FrameColor = 0xB0B0B0;
+            row.ExpandedMemo = row.Memo;
+            row.SaveMode = smQPP;
+            row.WriteEntry(pages.CurrentStream());
+        }
+        const qsizetype before = m_cups.spooledDocuments().size();
+        QVERIFY(report.PrintPreparedReport(QString(), 1, true, qpAll));
+        QVERIFY(report.PrintPreparedReport(QString(), 1, true, qpAll));
+        m_cups.finishedPdfs(120);
+        const QStringList sent = m_cups.spooledDocuments();
+        QCOMPARE(sent.size(), before + 2);
+        QTemporaryDir dir;
+        QList<QImage> pictures;
+        for (const QString &document : sent.mid(before)) {
+            const QString stem = dir.filePath(QString::number(pictures.size()));
+            QProcess render;
+            render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"),
+                                    QStringLiteral("-png"), document, stem});
+            QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+            pictures << QImage(stem + QStringLiteral(".png"));
+            QVERIFY(!pictures.last().isNull());
+        }
+        QCOMPARE(pictures.at(1), pictures.at(0));
+    }
+
+    // Lines on paper fall where measuring put them: the text's measured
+    // height holds its lines on a 600 dpi printer too, each line as far
+    // below the first as measuring placed it, the last one inside.
+    void linesOnPaperFallWhereMeasuringPutThem()
+    {
+        TqpReport report;
+        CurReport = MasterReport = &report;
+        TqpPage page(9, 0, 0, -1, poPortrait);
+        TqpEMFPages &pages = report.GetEMFPages();
+        pages.Add(&page);
+        TqpMemoView memo;
+        memo.Flags |= flTextOnly;
+        memo.SetBounds(40, 40, 400, 18);
+        for (int i = 1; i <= 30; ++i)
+            memo.Memo << QStringLiteral("Satır %1").arg(i);
+        const int height = memo.CalcHeight();
+        QCOMPARE(height, 30 * 15 + 2 * memo.GapY);
+        memo.Height = height;
+        memo.ExpandedMemo = memo.Memo;
+        memo.SaveMode = smQPP;
+        memo.WriteEntry(pages.CurrentStream());
+        QVERIFY(report.PrintPreparedReport(QString(), 1, true, qpAll));
+        QCOMPARE(m_printer->jobs.size(), 1);
+        const QList<TCanvas::TextRecord> lines = m_printer->jobs.first().pages.first();
+        QCOMPARE(lines.size(), 30);
+        const TqpPrnInfo &prn = pages.GetPages(0).PrnInfo;
+        const double scale = double(prn.DevSheetHeight) / prn.SheetHeight;
+        for (int i = 1; i < lines.size(); ++i)
+            QVERIFY2(std::abs(lines.at(i).pos.y() - lines.at(0).pos.y() - i * 15 * scale) <= 1,
+                     qPrintable(QStringLiteral("line %1 at %2, the first at %3").arg(i + 1).arg(lines.at(i).pos.y()).arg(lines.at(0).pos.y())));
+        QImage surface(8, 8, QImage::Format_RGB32);
+        TCanvas measure(&surface);
+        measure.Font = lines.last().font;
+        const int bottom = qpRound((40.0 + height) * scale) - prn.DevOffsetY;
+        QVERIFY2(lines.last().pos.y() + measure.TextHeight() <= bottom,
+                 qPrintable(QStringLiteral("last line %1 + %2, bottom %3").arg(lines.last().pos.y()).arg(measure.TextHeight()).arg(bottom)));
     }
 
     // The queue's trays are the paper sources; "Özellikler" lists the
