@@ -240,16 +240,33 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
         placed.push_back({left, left + std::max(qpRound(p.width * kTwipsPerUnit), 1), top,
                           top + std::max(qpRound(p.height * kTwipsPerUnit), minimum), nullptr, &p});
     }
-    std::vector<int> edges{0};
+    // Edges a unit or two apart (an object overlapping the next row by a
+    // hair) are one edge: a row that thin would only split the others.
+    const int snap = qpRound(2 * kTwipsPerUnit);
+    std::vector<int> raw{0};
     for (Placed &p : placed) {
         p.top = std::max(p.top, 0);
         p.bottom = std::max(p.bottom, p.top + 1);
-        edges.push_back(p.top);
-        edges.push_back(p.bottom);
+        raw.push_back(p.top);
+        raw.push_back(p.bottom);
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    const auto rowOf = [&edges](int y) { return int(std::lower_bound(edges.begin(), edges.end(), y) - edges.begin()); };
+    std::sort(raw.begin(), raw.end());
+    std::vector<int> edges;
+    for (const int e : raw)
+        if (edges.empty() || e - edges.back() > snap)
+            edges.push_back(e);
+    const auto rowOf = [&edges, snap](int y) {
+        return int(std::upper_bound(edges.begin(), edges.end(), y + snap) - edges.begin()) - 1;
+    };
+    // Every object covers at least one row, one at the lowest edge too.
+    const int last = int(edges.size()) - 1;
+    if (std::any_of(placed.begin(), placed.end(), [&rowOf, last](const Placed &p) { return rowOf(p.top) == last; }))
+        edges.push_back(edges.back() + snap + 1);
+    for (Placed &p : placed) {
+        const int first = rowOf(p.top);
+        p.top = edges[size_t(first)];
+        p.bottom = edges[size_t(std::max(rowOf(p.bottom), first + 1))];
+    }
 
     // Which objects are cells: in page order, each whose rows are free
     // between its left and right edges.

@@ -216,7 +216,8 @@ private slots:
         // Texts scale in both directions; pictures move with ScaleX only.
         QVERIFY2(doc.contains(kRow + "567\\cellx157\\clvertalt\\cellx945\\pard\\intbl\\cell\\pard\\intbl\\li16\\ri16"),
                  doc.constData());
-        QVERIFY2(doc.contains(kRow + "16\\cellx787\\cellx5511\\pard\\intbl\\cell\\pard\\intbl\\plain\\fs2 "
+        // A line is a row of its own, as thin as rows may be (two units).
+        QVERIFY2(doc.contains(kRow + "32\\cellx787\\cellx5511\\pard\\intbl\\cell\\pard\\intbl\\plain\\fs2 "
                                      "{\\pict\\wmetafile8\\picw8333\\pich0\\picwgoal4724\\pichgoal16 \\picbmp\\picbpp4\r\n"),
                  doc.constData());
     }
