@@ -222,6 +222,8 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
         const Picture *picture = nullptr;
         // The row of the table it was a cell of last, to merge with.
         int lastRow = -1;
+        // Space above and below its text within a taller row, in twips.
+        int before = 0, after = 0;
     };
     std::vector<Placed> placed;
     placed.reserve(m_rows.size() + m_pictures.size());
@@ -240,6 +242,42 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
         placed.push_back({left, left + std::max(qpRound(p.width * kTwipsPerUnit), 1), top,
                           top + std::max(qpRound(p.height * kTwipsPerUnit), minimum), nullptr, &p});
     }
+    // Objects side by side whose heights overlap (a title and the date
+    // beside it) share one row as tall as all of them, each text set in it
+    // where its own box puts it: word processors show a merged cell's text
+    // in its first row only. Where objects also lie above one another the
+    // rows follow every edge.
+    std::vector<Placed *> byTop;
+    for (Placed &p : placed)
+        byTop.push_back(&p);
+    std::stable_sort(byTop.begin(), byTop.end(), [](const Placed *a, const Placed *b) { return a->top < b->top; });
+    for (size_t i = 0; i < byTop.size();) {
+        size_t j = i;
+        int bottom = byTop[i]->bottom;
+        while (j + 1 < byTop.size() && byTop[j + 1]->top < bottom)
+            bottom = std::max(bottom, byTop[++j]->bottom);
+        bool beside = true;
+        for (size_t a = i; a <= j && beside; ++a)
+            for (size_t b = a + 1; b <= j && beside; ++b)
+                beside = byTop[a]->right <= byTop[b]->left || byTop[b]->right <= byTop[a]->left;
+        const int top = byTop[i]->top;
+        for (size_t k = i; beside && j > i && k <= j; ++k) {
+            Placed &p = *byTop[k];
+            const int alignment = p.row && !p.row->rich ? p.row->alignment : 0;
+            if (alignment & qptaMiddle) {
+                const int shift = (p.top + p.bottom) - (top + bottom); // twice the centres' distance
+                (shift > 0 ? p.before : p.after) = std::abs(shift);
+            } else if (alignment & qptaDown) {
+                p.after = bottom - p.bottom;
+            } else {
+                p.before = p.top - top;
+            }
+            p.top = top;
+            p.bottom = bottom;
+        }
+        i = j + 1;
+    }
+
     // Edges a unit or two apart (an object overlapping the next row by a
     // hair) are one edge: a row that thin would only split the others.
     const int snap = qpRound(2 * kTwipsPerUnit);
@@ -274,7 +312,8 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
     std::vector<Placed *> cells, frames;
     for (Placed &p : placed) {
         const int first = rowOf(p.top), last = rowOf(p.bottom);
-        bool free = true;
+        // A picture over several rows would show in its first row only.
+        bool free = !p.picture || last - first == 1;
         for (int k = first; k < last && free; ++k)
             for (const auto &[l, r] : taken[size_t(k)])
                 free = free && (p.right <= l || p.left >= r);
@@ -302,7 +341,7 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
             // the tables before the cell's fill.
             content += "\\pard\\intbl";
             if (first && p->row)
-                content += rowText(*p->row);
+                content += rowText(*p->row, p->before, p->after);
             else if (first && p->picture)
                 content += "\\plain\\fs2 " + pictureGroup(*p->picture); // no line taller than the picture
             content += "\\cell";
@@ -324,7 +363,7 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
     }
     for (const Placed *p : frames)
         writeFrame(p->left, p->top, p->right - p->left, p->bottom - p->top,
-                   p->row ? rowText(*p->row) : "\\plain\\fs2 " + pictureGroup(*p->picture));
+                   p->row ? rowText(*p->row, 0, 0) : "\\plain\\fs2 " + pictureGroup(*p->picture));
     if (!frames.empty())
         m_body += "\\pard" + kCrLf;
 }
@@ -357,7 +396,7 @@ QByteArray TqpRtfAdvExport::cellFormat(const Row &r, bool top, bool bottom)
     return f;
 }
 
-QByteArray TqpRtfAdvExport::rowText(const Row &r)
+QByteArray TqpRtfAdvExport::rowText(const Row &r, int before, int after)
 {
     QByteArray font;
     if (!r.rich) {
@@ -376,6 +415,10 @@ QByteArray TqpRtfAdvExport::rowText(const Row &r)
     // The object's gap between its edges and the text.
     const QByteArray gap = num(qpRound(r.gapX * ScaleX * kTwipsPerUnit));
     QByteArray p = "\\li" + gap + "\\ri" + gap;
+    if (before > 0)
+        p += "\\sb" + num(before);
+    if (after > 0)
+        p += "\\sa" + num(after);
     switch (r.rich ? 0 : r.alignment & qptaJustify) {
     case qptaRight:
         p += "\\qr";

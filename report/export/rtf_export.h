@@ -67,7 +67,8 @@ private:
     // A frame at its place on the sheet, in twips.
     void writeFrame(int left, int top, int width, int height, const QByteArray &content);
     QByteArray cellFormat(const Row &row, bool top, bool bottom);
-    QByteArray rowText(const Row &row);
+    // The text of a cell, with space above and below it in twips.
+    QByteArray rowText(const Row &row, int before, int after);
     void writeTable(const QByteArray &start, const QList<QByteArray> &entries);
 
     QStringList m_fonts;

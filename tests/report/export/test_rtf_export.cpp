@@ -151,21 +151,30 @@ private slots:
                               "\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 \\cell"));
     }
 
-    // A text beside a taller one: rows at every edge, the taller text's
-    // cell merged down over the rows it covers, its frame's top on its
-    // first piece and its bottom on its last; an empty cell fills the gap.
+    // A text beside a taller one shares its row, set down by space above
+    // it to where its box is; beside two texts one above the other the
+    // rows follow every edge, the taller text's cell merged down over them
+    // with its frame's top on its first piece and its bottom on its last.
     void tallerNeighbour()
     {
         auto tall = memoAt(0, 0, 100, 40, QStringLiteral("uzun"));
         tall->FrameTyp = 15;
         auto beside = memoAt(200, 20, 100, 20, QStringLiteral("yan"));
         TqpRtfAdvExport filter;
-        const QByteArray doc = onePage({tall.get(), beside.get()}, filter);
+        QByteArray doc = onePage({tall.get(), beside.get()}, filter);
+        QVERIFY2(doc.contains(kRow + "630\\clbrdrl\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs\\clbrdrt\\brdrw15\\brdrs"
+                                     "\\clbrdrb\\brdrw15\\brdrs\\clvertalt\\cellx1575\\cellx3150\\clvertalt\\cellx4724"
+                                     "\\pard\\intbl\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 uzun\\cell\\pard\\intbl\\cell"
+                                     "\\pard\\intbl\\li31\\ri31\\sb315\\ql\\plain\\f0\\fs20\\cf1 yan\\cell\\row"),
+                 doc.constData());
+
+        auto above = memoAt(200, 0, 100, 20, QStringLiteral("üst"));
+        doc = onePage({tall.get(), above.get(), beside.get()}, filter);
         const QList<QByteArray> rows = doc.mid(doc.indexOf(kRow)).split('\n');
         QVERIFY2(rows.at(0).startsWith(kRow + "315\\clvmgf\\clbrdrl\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs"
-                                              "\\clbrdrt\\brdrw15\\brdrs\\clvertalt\\cellx1575\\pard\\intbl"),
+                                              "\\clbrdrt\\brdrw15\\brdrs\\clvertalt\\cellx1575\\cellx3150"),
                  rows.at(0).constData());
-        QVERIFY2(rows.at(0).contains("uzun\\cell\\row"), rows.at(0).constData());
+        QVERIFY2(rows.at(0).contains("uzun\\cell"), rows.at(0).constData());
         QVERIFY2(rows.at(1).startsWith(kRow + "315\\clvmrg\\clbrdrl\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs"
                                               "\\clbrdrb\\brdrw15\\brdrs\\clvertalt\\cellx1575\\cellx3150\\clvertalt"
                                               "\\cellx4724\\pard\\intbl\\cell\\pard\\intbl\\cell\\pard\\intbl"),
