@@ -247,6 +247,13 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
     // where its own box puts it: word processors show a merged cell's text
     // in its first row only. Where objects also lie above one another the
     // rows follow every edge.
+    // Neighbours that overlap by a few units (a date box reaching into the
+    // title's) still stand side by side; the later one starts where the
+    // earlier ends.
+    const int slack = qpRound(6 * kTwipsPerUnit);
+    const auto overlap = [slack](const Placed &a, const Placed &b) {
+        return a.right > b.left + slack && b.right > a.left + slack;
+    };
     std::vector<Placed *> byTop;
     for (Placed &p : placed)
         byTop.push_back(&p);
@@ -259,7 +266,7 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
         bool beside = true;
         for (size_t a = i; a <= j && beside; ++a)
             for (size_t b = a + 1; b <= j && beside; ++b)
-                beside = byTop[a]->right <= byTop[b]->left || byTop[b]->right <= byTop[a]->left;
+                beside = !overlap(*byTop[a], *byTop[b]);
         const int top = byTop[i]->top;
         for (size_t k = i; beside && j > i && k <= j; ++k) {
             Placed &p = *byTop[k];
@@ -316,13 +323,20 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
         bool free = !p.picture || last - first == 1;
         for (int k = first; k < last && free; ++k)
             for (const auto &[l, r] : taken[size_t(k)])
-                free = free && (p.right <= l || p.left >= r);
+                free = free && (p.right <= l + slack || p.left >= r - slack);
         (free ? cells : frames).push_back(&p);
         if (free)
             for (int k = first; k < last; ++k)
                 taken[size_t(k)].emplace_back(p.left, p.right);
     }
     std::stable_sort(cells.begin(), cells.end(), [](const Placed *a, const Placed *b) { return a->left < b->left; });
+    // Empty rows as wide as the page's content: a wider row makes word
+    // processors stretch the whole table.
+    int widest = 0;
+    for (const Placed *p : cells)
+        widest = std::max(widest, p->right);
+    if (widest == 0)
+        widest = pageWidth;
 
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
         const int a = edges[k], b = edges[k + 1];
@@ -332,6 +346,8 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
         for (Placed *p : cells) {
             if (p->top >= b || p->bottom <= a)
                 continue;
+            if (p->right <= x)
+                continue; // within the slack of the one before
             if (p->left > x) {
                 row += "\\cellx" + num(p->left);
                 content += "\\pard\\intbl\\cell";
@@ -356,7 +372,7 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
             x = p->right;
         }
         if (x == 0) {
-            row += "\\cellx" + num(pageWidth);
+            row += "\\cellx" + num(widest);
             content += "\\pard\\intbl\\cell";
         }
         m_body += row + content + "\\row" + kCrLf;

@@ -61,14 +61,14 @@ private slots:
 
     void textRowDocument()
     {
-        // An empty row down to the text's top, then the text's row: an
+        // An empty row as wide as the content down to the text's top, then the text's row: an
         // empty cell to its left edge and the text's cell to its right edge.
         auto memo = total();
         TqpRtfAdvExport filter;
         QCOMPARE(onePage({memo.get()}, filter),
                  kHeader + "{\\fonttbl{\\f0\\fcharset162 Arial;}}\r\n"
                            "{\\colortbl;\\red0\\green0\\blue0;}\r\n" +
-                     kRow + "630\\cellx11906\\pard\\intbl\\cell\\row\r\n" + kRow +
+                     kRow + "630\\cellx1890\\pard\\intbl\\cell\\row\r\n" + kRow +
                      "283\\cellx315\\clvertalt\\cellx1890\\pard\\intbl\\cell"
                      "\\pard\\intbl\\li31\\ri31\\ql\\plain\\f0\\fs20\\b\\cf1 Total\\cell\\row\r\n"
                      "\\pard\\par}");
