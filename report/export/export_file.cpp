@@ -5,12 +5,32 @@
 #include "report/model/model_errors.h"
 #include "report/model/report.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <sys/stat.h>
 
 // Without Commit, QSaveFile removes the temporary file when it goes, so
 // an export that stops on an error leaves nothing behind.
 
 namespace {
+
+// The descriptor a name stands for when it is one of this process's own
+// open files (/dev/stdout is a link to /proc/self/fd/1): written through
+// the descriptor, which needs no permission to open the file again.
+int ownDescriptor(const QString &fileName)
+{
+    static const QRegularExpression own(QStringLiteral("^/(?:proc/self|dev)/fd/(\\d+)$"));
+    QString name = fileName;
+    for (int hops = 0; hops < 8; ++hops) {
+        if (const QRegularExpressionMatch m = own.match(name); m.hasMatch())
+            return m.captured(1).toInt();
+        const QFileInfo info(name);
+        if (!info.isSymLink())
+            break;
+        name = info.symLinkTarget();
+    }
+    return -1;
+}
 
 bool isSpecialFile(const QString &fileName)
 {
@@ -25,7 +45,10 @@ TqpExportFile::TqpExportFile(const QString &fileName)
     : m_direct(isSpecialFile(fileName)), m_file(fileName), m_special(fileName)
 {
     QFileDevice &device = m_direct ? static_cast<QFileDevice &>(m_special) : m_file;
-    if (!device.open(QIODevice::WriteOnly))
+    const int descriptor = m_direct ? ownDescriptor(fileName) : -1;
+    const bool opened = descriptor >= 0 ? m_special.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+                                        : device.open(QIODevice::WriteOnly);
+    if (!opened)
         fail(device);
 }
 
