@@ -57,7 +57,7 @@ TqpTXTExportForm::TqpTXTExportForm(QWidget *parent) : TqpExportOptionsDialog(QSi
     CB3 = named(new QCheckBox(qpLoadStr(kMsgFrames), GroupBox1), "CB3", {12, 54, 193, 17});
     CB4 = named(new QCheckBox(qpLoadStr(kMsgPseudographic), GroupBox1), "CB4", {28, 74, 177, 17});
     CB5 = named(new QCheckBox(qpLoadStr(kMsgPageBreaks), GroupBox1), "CB5", {12, 94, 193, 17});
-    Label1 = named(new QLabel(qpLoadStr(kMsgScale), GroupBox1), "Label1", {12, 128, 80, 16});
+    Label1 = named(new QLabel(qpLoadStr(kMsgScale), GroupBox1), "Label1", {12, 128, 82, 16});
     Label2 = named(new QLabel(QStringLiteral("X"), GroupBox1), "Label2", {96, 128, 10, 16});
     E1 = named(new QLineEdit(GroupBox1), "E1", {108, 125, 40, 21});
     Label3 = named(new QLabel(QStringLiteral("Y"), GroupBox1), "Label3", {154, 128, 10, 16});

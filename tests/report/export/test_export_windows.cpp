@@ -12,6 +12,7 @@
 #include "report/output/preview_form.h"
 #include "rtf_export.h"
 #include "rtf_export_form.h"
+#include "ole_excel_set.h"
 #include "scripted_ui.h"
 #include "text_export.h"
 #include "text_export_form.h"
@@ -203,6 +204,33 @@ private slots:
         QCOMPARE(shown, int(teWindows1254));
         QCOMPARE(next.Encoding, teWindows1254);
         qpOpenSettings()->clear();
+    }
+
+    // Every caption of the option dialogs, in Turkish, is wide enough for
+    // its text and inside the dialog: none is cut.
+    void optionDialogTextsFit()
+    {
+        TqpTXTExportForm text;
+        TqpRtfExpSet rtf;
+        TqpOLEExcelSet excel;
+        QStringList cut;
+        for (QDialog *dialog : std::initializer_list<QDialog *>{&text, &rtf, &excel}) {
+            for (QWidget *w : dialog->findChildren<QWidget *>()) {
+                if (!qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w))
+                    continue;
+                if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap())
+                    continue;
+                // A push button's hint has a minimum of its own; its text is what must fit.
+                const auto *push = qobject_cast<QPushButton *>(w);
+                const int needed = push ? push->fontMetrics().horizontalAdvance(QString(push->text()).remove(QLatin1Char('&'))) + 8
+                                        : w->sizeHint().width();
+                const QRect inDialog(w->mapTo(dialog, QPoint(0, 0)), w->size());
+                if (w->width() < needed || !dialog->rect().contains(inDialog))
+                    cut << QStringLiteral("%1 %2: %3 wide, needs %4").arg(dialog->objectName(), w->objectName())
+                               .arg(w->width()).arg(needed);
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
     }
 
     void cancelledDialogWritesNothing()
