@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
+#include <climits>
 #include <xlsxwriter.h>
 
 size_t qHash(const TQpExcel::Style &s, size_t seed)
@@ -24,6 +25,7 @@ namespace {
 constexpr qsizetype kMaxCellText = 32767;
 // Date-time values count days from 30 December 1899, as the spreadsheet's do.
 const QDateTime kEpoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+const QDate kFirstTrueSerialDay(1900, 3, 1);
 
 lxw_color_t rgbOf(quint32 bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); }
 
@@ -147,7 +149,12 @@ void TQpExcel::SetCell(int column, int row, const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime) {
         // Calendar days and clock time as shown, whatever the local zone's offsets.
         const QDateTime shown = value.toDateTime();
-        cell(column, row).Value = double(kEpoch.msecsTo(QDateTime(shown.date(), shown.time(), Qt::UTC))) / 86400000.0;
+        double serial = double(kEpoch.msecsTo(QDateTime(shown.date(), shown.time(), Qt::UTC))) / 86400000.0;
+        // The workbook format counts a 29 February 1900 that never was:
+        // serials of the days before 1 March 1900 are one less.
+        if (shown.date() < kFirstTrueSerialDay)
+            serial -= 1;
+        cell(column, row).Value = serial;
         return;
     }
     if (value.typeId() == QMetaType::QString && value.toString().size() > kMaxCellText) {
@@ -316,6 +323,10 @@ bool TQpExcel::writeWorkbook(const QString &fileName, QString *error)
     const QByteArray tempDir = QFile::encodeName(QDir::tempPath());
     options.tmpdir = const_cast<char *>(tempDir.constData());
     options.use_zip64 = LXW_TRUE;
+    // Rows go to a temporary file as they are finished instead of staying
+    // in memory: a workbook of 100 000 members would take hundreds of
+    // megabytes. Rows must then be written in order, heights with them.
+    options.constant_memory = LXW_TRUE;
     WorkbookGuard guard{workbook_new_opt(QFile::encodeName(fileName).constData(), &options)};
     if (!guard.book) {
         *error = QStringLiteral("workbook");
@@ -381,9 +392,8 @@ bool TQpExcel::writeWorkbook(const QString &fileName, QString *error)
     };
     for (const auto &[column, width] : m_columnWidths)
         check(worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr));
-    for (const auto &[row, height] : m_rowHeights)
-        check(worksheet_set_row(sheet, lxw_row_t(row - 1), height, nullptr));
-    // Merging writes blanks over the range; the cells follow and keep their own formats.
+    // Merging only records the range here: its cells follow, row by row,
+    // with their own formats.
     for (const Range &r : m_merges)
         check(worksheet_merge_range(sheet, lxw_row_t(r.r0 - 1), lxw_col_t(r.c0 - 1), lxw_row_t(r.r1 - 1),
                                     lxw_col_t(r.c1 - 1), "", nullptr));
@@ -392,10 +402,17 @@ bool TQpExcel::writeWorkbook(const QString &fileName, QString *error)
     for (const auto &entry : m_cells)
         keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
+    auto height = m_rowHeights.cbegin();
+    // The heights of the rows up to `row`, each before its cells.
+    const auto heightsUpTo = [&](int row) {
+        for (; height != m_rowHeights.cend() && height->first <= row; ++height)
+            check(worksheet_set_row(sheet, lxw_row_t(height->first - 1), height->second, nullptr));
+    };
     for (const quint64 k : keys) {
         const auto found = m_cells.find(k);
         const Cell c = std::move(found->second);
         m_cells.erase(found);
+        heightsUpTo(int(k >> 16));
         const auto row = lxw_row_t((k >> 16) - 1);
         const auto column = lxw_col_t((k & 0xFFFF) - 1);
         lxw_format *f = c.StyleId ? formatOf(c.StyleId) : formatOf(0);
@@ -414,6 +431,7 @@ bool TQpExcel::writeWorkbook(const QString &fileName, QString *error)
         default: check(worksheet_write_blank(sheet, row, column, f));
         }
     }
+    heightsUpTo(INT_MAX);
     for (const Picture &p : m_pictures) {
         lxw_image_options o{};
         o.x_scale = p.XScale;

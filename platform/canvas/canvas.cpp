@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -216,12 +217,19 @@ void TCanvas::TextRect(const QRect &clip, int x, int y, const QString &text, boo
     if (!m_drawing)
         return;
     QPainter &p = painter();
+    // A text wholly inside its clip, as most are, is drawn without saving,
+    // clipping and restoring the painter, which a PDF writes out as state
+    // for every text.
+    if (clip.isEmpty() ||
+        (Font.Orientation == 0 && clip.contains(QRect(x, y, std::max(TextWidth(text), 1), TextHeight())))) {
+        drawRun(x, y, text, rtl);
+        return;
+    }
     p.save();
     // Within the clip already in force, whoever set it: a layer repainted
     // only where it changed clips to that area, and text drawn again over
     // its own untouched pixels would thicken.
-    if (!clip.isEmpty())
-        p.setClipRect(clip, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    p.setClipRect(clip, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     drawRun(x, y, text, rtl);
     p.restore();
 }
@@ -234,11 +242,21 @@ void TCanvas::drawRun(int x, int y, const QString &text, bool rtl)
     for (int a : adv)
         total += a;
     QPainter &p = painter();
-    p.translate(x, y);
-    if (Font.Orientation != 0)
+    // Only turned text needs its own coordinates.
+    const bool turned = Font.Orientation != 0;
+    QPoint origin(x, y);
+    if (turned) {
+        p.save();
+        p.translate(x, y);
         p.rotate(-Font.Orientation / 10.0);
+        origin = QPoint(0, 0);
+    }
+    const auto untransform = qScopeGuard([&p, turned] {
+        if (turned)
+            p.restore();
+    });
     if (OpaqueBackground && Brush.Style == bsSolid)
-        p.fillRect(QRect(0, 0, total, c.ascent + c.descent), colorFromRef(Brush.Color));
+        p.fillRect(QRect(origin, QSize(total, c.ascent + c.descent)), colorFromRef(Brush.Color));
 
     const QList<quint32> glyphs = c.raw.glyphIndexesForString(text);
     QList<QPointF> positions;
@@ -265,7 +283,7 @@ void TCanvas::drawRun(int x, int y, const QString &text, bool rtl)
     run.setUnderline(Font.Style & fsUnderline);
     run.setStrikeOut(Font.Style & fsStrikeOut);
     p.setPen(colorFromRef(Font.Color));
-    p.drawGlyphRun(QPointF(0, 0), run);
+    p.drawGlyphRun(origin, run);
 }
 
 void TCanvas::applyPen()

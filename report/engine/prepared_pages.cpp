@@ -2,6 +2,7 @@
 
 #include "report/core/rounding.h"
 #include "report/core/string_table.h"
+#include "report/core/system_error.h"
 #include "report/model/memo_view.h"
 #include "report/model/model_errors.h"
 #include "report/model/model_globals.h"
@@ -607,14 +608,14 @@ void TqpEMFPages::SaveToFile(const QString &fileName)
     // The previous file stays as it was until the new one is complete.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data()) != bytes.size() || !file.commit())
-        throw EWriteError(qpLoadStr(qpMsgFileNotSaved).arg(fileName, file.errorString()));
+        throw EWriteError(qpLoadStr(qpMsgFileNotSaved).arg(fileName, qpSystemErrorText(file.errorString())));
 }
 
 void TqpEMFPages::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(qpLoadStr(qpMsgFileNotRead).arg(fileName, file.errorString()));
+        throw EReadError(qpLoadStr(qpMsgFileNotRead).arg(fileName, qpSystemErrorText(file.errorString())));
     try {
         LoadFromStream(&file);
     } catch (const EqpError &e) {

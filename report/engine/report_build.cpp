@@ -37,8 +37,8 @@ void letEventsThrough()
 QString progressCaption(const TqpReport &report)
 {
     QString caption = qpLoadStr(kMsgCaption);
-    if (!report.Title.isEmpty())
-        caption += QStringLiteral(" - ") + report.Title;
+    if (!report.DocumentTitle().isEmpty())
+        caption += QStringLiteral(" - ") + report.DocumentTitle();
     return caption;
 }
 

@@ -75,6 +75,14 @@ TObjPos TqpExcelLayout::Place(int objIndex, int left, int top, int width, int he
     return pos;
 }
 
+int TqpExcelLayout::CoveredColumns(int column, int left, int width) const
+{
+    int count = 0;
+    while (column + count + 1 < int(m_x.size()) && m_x[size_t(column + count + 1)].Pos <= left + width)
+        ++count;
+    return count;
+}
+
 void TqpExcelLayout::MergeSpans(const std::vector<TObjPos> &cells, size_t index, int &colSpan, int &rowSpan) const
 {
     const TObjPos &self = cells[index];

@@ -63,6 +63,9 @@ public:
     // inside its rectangle cut it, so no text is hidden under a merge.
     // `cells` is in the order objects were placed (by top, then left).
     void MergeSpans(const std::vector<TObjPos> &cells, size_t index, int &colSpan, int &rowSpan) const;
+    // The columns from `column` (an index into the X edges) that lie wholly
+    // within left .. left + width, slivers included.
+    int CoveredColumns(int column, int left, int width) const;
     // Sheet rows (from 1) whose lower boundary is a page-break mark.
     QList<int> PageBreakRows() const;
 

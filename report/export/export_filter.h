@@ -75,6 +75,10 @@ public:
     virtual int ShowModal();
     virtual void OnBeginDoc() {}
     virtual void OnEndDoc() {}
+    // The export stopped before OnEndDoc (an error or the cancel button):
+    // let go of everything that still refers to Stream, which is about to
+    // be discarded.
+    virtual void OnAbortDoc() {}
     virtual void OnBeginPage() {}
     virtual void OnEndPage() {}
     // Off for a filter that draws whole pages itself (OnEndPage with

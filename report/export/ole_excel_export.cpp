@@ -4,12 +4,14 @@
 #include "report/core/exceptions.h"
 #include "report/core/string_table.h"
 #include "report/engine/prepared_pages.h"
+#include "report/model/line_view.h"
 #include "report/model/memo_view.h"
 #include "report/model/model_errors.h"
 #include "report/model/report.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -140,13 +142,19 @@ void TqpOLEExcelExport::OnData(int x, int y, TqpView *view)
         item.Alignment = memo->Alignment;
         item.FrameTyp = memo->FrameTyp;
         item.FillColor = memo->FillColor;
+    } else if (dynamic_cast<TqpLineView *>(view)) {
+        // Drawn as it is printed: a wider than high line along its top, any
+        // other along its left side.
+        item.IsLine = true;
+        (item.Width >= item.Height ? item.Height : item.Width) = 0;
+        item.FrameTyp = item.Height == 0 ? qpftTop : qpftLeft;
     } else if (ExportPictures) {
         item.Picture = renderObject(view);
     } else {
         keep = false;
     }
     // Every object's edges shape the grid, kept or not.
-    item.Top = m_layout.AddObject(view->Left, view->Top, view->Width, view->Height);
+    item.Top = m_layout.AddObject(view->Left, view->Top, item.Width, item.Height);
     if (keep)
         m_items.push_back(std::move(item));
 }
@@ -193,7 +201,9 @@ QVariant TqpOLEExcelExport::CellValue(const Item &item, QString &numberFormat)
     }
     if (const QRegularExpressionMatch m = date.match(text); m.hasMatch()) {
         const QDate day(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-        if (!day.isValid())
+        // The workbook's calendar starts on 1 January 1900; an earlier day
+        // has no serial and stays as printed.
+        if (!day.isValid() || day < QDate(1900, 1, 1))
             return item.Text;
         numberFormat = QStringLiteral("dd.mm.yyyy");
         return QVariant(QDateTime(day, QTime(0, 0)));
@@ -244,8 +254,9 @@ void TqpOLEExcelExport::buildSheet()
         Report->Terminated = false;
 
     const std::vector<TObjCell> &y = m_layout.YEdges();
+    m_rowPoints.assign(size_t(rows) + 1, 0.0);
     for (int r = 1; r <= rows; ++r)
-        m_excel.SetRowSize(r, (y[size_t(r)].Pos - y[size_t(r - 1)].Pos) * ScaleY / 1.3);
+        m_rowPoints[size_t(r)] = (y[size_t(r)].Pos - y[size_t(r - 1)].Pos) * ScaleY / 1.3;
     progress(qpMsgExcelRows, QString::number(rows));
     if (PageBreaks)
         for (int row : m_layout.PageBreakRows())
@@ -262,6 +273,8 @@ void TqpOLEExcelExport::buildSheet()
         m_excel.SetRange(pos.Col + 1, pos.Row + 1, pos.ColSpan, pos.RowSpan);
         if (item.IsText)
             placeText(item, pos, i);
+        else if (item.IsLine)
+            placeLine(item, pos);
         else
             m_excel.InsertPicture(item.Picture, item.Width / 1.5, item.Height / 1.5);
         if ((i + 1) % kProgressStep == 0) {
@@ -274,8 +287,61 @@ void TqpOLEExcelExport::buildSheet()
                 break; // what was placed so far is saved
         }
     }
+    m_metrics.clear();
+    for (int r = 1; r <= rows; ++r)
+        m_excel.SetRowSize(r, m_rowPoints[size_t(r)]);
     m_excel.SetRange(1, 1, 1, 1);
     m_excel.SetVisible(OpenExcelAfterExport);
+}
+
+void TqpOLEExcelExport::placeLine(const Item &item, const TObjPos &pos)
+{
+    if (!CellsBorders)
+        return;
+    // Along the cells that start at the line, or, at the sheet's last
+    // edge, along those that end there.
+    if (item.Height == 0) {
+        const bool below = pos.Row < m_layout.RowCount();
+        m_excel.SetRange(pos.Col + 1, below ? pos.Row + 1 : pos.Row, std::max(pos.ColSpan, 1), 1);
+        m_excel.SetCellFrame(below ? xlFrameTop : xlFrameBottom);
+    } else {
+        const bool right = pos.Col < m_layout.ColumnCount();
+        m_excel.SetRange(right ? pos.Col + 1 : pos.Col, pos.Row + 1, 1, std::max(pos.RowSpan, 1));
+        m_excel.SetCellFrame(right ? xlFrameLeft : xlFrameRight);
+    }
+}
+
+void TqpOLEExcelExport::fitRows(const Item &item, int column, int columns, int row, int rows)
+{
+    if (item.Text.isEmpty() || item.Font.Size <= 0)
+        return;
+    // The sheet's column widths in pixels of a 96-dpi screen: seven a
+    // character width and five of padding, as the spreadsheet counts them.
+    const std::vector<TObjCell> &x = m_layout.XEdges();
+    const double width = (x[size_t(column + columns - 1)].Pos - x[size_t(column - 1)].Pos) * ScaleX / 8 * 7 + 5 - 3;
+    const QString key = item.Font.Name + QLatin1Char('/') + QString::number(item.Font.Size) + QLatin1Char('/') +
+                        QString::number(item.Font.Style & 3);
+    std::unique_ptr<QFontMetricsF> &metrics = m_metrics[key];
+    if (!metrics) {
+        QFont font(item.Font.Name);
+        font.setPixelSize(qRound(item.Font.Size * 96.0 / 72.0));
+        font.setBold(item.Font.Style & fsBold);
+        font.setItalic(item.Font.Style & fsItalic);
+        metrics = std::make_unique<QFontMetricsF>(font);
+    }
+    // Most texts are one line that fits: nothing to measure further.
+    if (!item.Text.contains(QLatin1Char('\n')) && metrics->horizontalAdvance(item.Text) <= width)
+        return;
+    const QRectF needed = metrics->boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6),
+                                                   Qt::TextWordWrap | Qt::AlignLeft, item.Text);
+    const double points = needed.height() * 72.0 / 96.0 + 2;
+    double have = 0;
+    for (int r = row; r < row + rows; ++r)
+        have += m_rowPoints[size_t(r)];
+    if (points > have) {
+        double &last = m_rowPoints[size_t(row + rows - 1)];
+        last = std::min(last + points - have, TQpExcel::MaxRowHeight);
+    }
 }
 
 void TqpOLEExcelExport::placeText(const Item &item, const TObjPos &pos, size_t index)
@@ -286,16 +352,31 @@ void TqpOLEExcelExport::placeText(const Item &item, const TObjPos &pos, size_t i
         m_excel.SetCellFillColor(item.FillColor);
     if (item.Alignment & qptaVertical)
         m_excel.SetCellOrientation(90);
+    int colSpan = std::max(pos.ColSpan, 1), rowSpan = std::max(pos.RowSpan, 1);
     if (CellsMerged && (pos.ColSpan > 1 || pos.RowSpan > 1)) {
-        int colSpan = 0, rowSpan = 0;
         m_layout.MergeSpans(m_cells, index, colSpan, rowSpan);
         if (colSpan > 1 || rowSpan > 1) {
             m_excel.SetRange(pos.Col + 1, pos.Row + 1, colSpan, rowSpan);
             m_excel.MergeCells();
         } else {
+            colSpan = rowSpan = 1;
             m_excel.SetRange(pos.Col + 1, pos.Row + 1, 1, 1);
         }
     }
+    // A filled heading goes on over the narrow columns its far edge
+    // covers, which are not cells of its own, so its shading is not cut.
+    if (CellsFillColor && item.FillColor != clNone) {
+        const int covered = m_layout.CoveredColumns(pos.Col + colSpan, item.Left, item.Width);
+        if (covered > 0 && colSpan == std::max(pos.ColSpan, 1)) {
+            m_excel.SetRange(pos.Col + 1 + colSpan, pos.Row + 1, covered, rowSpan);
+            m_excel.SetCellFillColor(item.FillColor);
+            if (CellsBorders && (item.FrameTyp & (qpftTop | qpftBottom)))
+                m_excel.SetCellFrame(item.FrameTyp & (qpftTop | qpftBottom));
+            m_excel.SetRange(pos.Col + 1, pos.Row + 1, colSpan, rowSpan);
+        }
+    }
+    if (CellsWrapWords)
+        fitRows(item, pos.Col + 1, colSpan, pos.Row + 1, rowSpan);
     // A property left out takes the sheet's plain value: no style, 10
     // points, black, left and top.
     m_excel.SetCellFontStyle(CellsFontStyle ? item.Font.Style : 0);

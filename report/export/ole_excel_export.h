@@ -15,6 +15,8 @@
 
 #include <QImage>
 #include <QVariant>
+#include <map>
+#include <memory>
 #include <vector>
 
 // Message ids of the Excel export.
@@ -27,6 +29,8 @@ enum qpExcelMessageId : int {
     qpMsgExcelColumns = 54866,
     qpMsgExcelTooLarge = 54867, // %1 columns, %2 rows
 };
+
+class QFontMetricsF;
 
 class TqpOLEExcelExport : public TqpExportFilter {
     Q_OBJECT
@@ -65,6 +69,9 @@ public:
     struct Item {
         int Left = 0, Top = 0, Width = 0, Height = 0;
         bool IsText = false;
+        // A line object: a border along the cells it runs by (Height 0
+        // for a horizontal line, Width 0 for a vertical one).
+        bool IsLine = false;
         QString Text;
         TqpFont Font;
         int Alignment = 0;
@@ -86,6 +93,10 @@ public:
 private:
     void buildSheet();
     void placeText(const Item &item, const TObjPos &pos, size_t index);
+    void placeLine(const Item &item, const TObjPos &pos);
+    // Grows the last of the rows a wrapped text covers to the height its
+    // lines need.
+    void fitRows(const Item &item, int column, int columns, int row, int rows);
     void progress(int messageId, const QString &detail);
     void afterExport(const QString &fileName);
 
@@ -93,6 +104,8 @@ private:
     TqpExcelLayout m_layout;
     std::vector<Item> m_items;
     std::vector<TObjPos> m_cells;
+    std::vector<double> m_rowPoints; // the sheet's row heights, from row 1
+    std::map<QString, std::unique_ptr<QFontMetricsF>> m_metrics; // by font, while the sheet is built
     int m_lastPage = -1;
     // The handler the owner set, fired after the filter's own.
     std::function<void(const QString &)> m_ownerAfterExport;

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <canvas.h>
 
 namespace {
@@ -16,10 +17,14 @@ constexpr int kPdfResolution = 600;
 
 QPageLayout layoutOf(const TqpPageInfo &page)
 {
-    // Paper sizes are kept in tenths of a millimetre, portrait.
-    const QPageSize size(QSizeF(page.PaperWidth / 10.0, page.PaperHeight / 10.0), QPageSize::Millimeter);
-    return QPageLayout(size, page.Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF());
+    // Paper sizes are kept in tenths of a millimetre as the sheet lies, a
+    // landscape sheet wider than high; the layout wants the portrait size
+    // and the orientation.
+    const bool landscape = page.Orientation == poLandscape;
+    const double width = (landscape ? page.PaperHeight : page.PaperWidth) / 10.0;
+    const double height = (landscape ? page.PaperWidth : page.PaperHeight) / 10.0;
+    return QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
 } // namespace
@@ -46,6 +51,8 @@ void TqpPdfExport::OnEndPage()
         m_writer = std::make_unique<QPdfWriter>(Stream);
         m_writer->setResolution(kPdfResolution);
         m_writer->setCreator(QStringLiteral("Quillpress"));
+        // Readers show the document's title in their window and tab.
+        m_writer->setTitle(Report->DocumentTitle());
         m_writer->setPageLayout(layoutOf(page));
         m_canvas = std::make_unique<TCanvas>(m_writer.get());
         if (!m_canvas->Painter().isActive())
@@ -55,13 +62,24 @@ void TqpPdfExport::OnEndPage()
         m_writer->newPage();
     }
     const TRect dest{0, 0, m_writer->width(), m_writer->height()};
-    // Drawn as a page on screen would be, then released again.
+    // Drawn as a page on screen would be, then released again, also when a
+    // damaged page stops the drawing.
     const bool onScreen = page.OnScreen;
     page.OnScreen = true;
+    const auto restore = qScopeGuard([&pages, &page, onScreen, index = PageIndex] {
+        page.OnScreen = onScreen;
+        if (!onScreen)
+            pages.ReleaseObjects(index);
+    });
     pages.Draw(PageIndex, m_canvas.get(), dest);
-    page.OnScreen = onScreen;
-    if (!onScreen)
-        pages.ReleaseObjects(PageIndex);
+}
+
+void TqpPdfExport::OnAbortDoc()
+{
+    // The painter ends into the stream while it still exists; the file is
+    // thrown away after.
+    m_canvas.reset();
+    m_writer.reset();
 }
 
 void TqpPdfExport::OnEndDoc()

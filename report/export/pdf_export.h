@@ -19,6 +19,7 @@ public:
 
     void OnBeginDoc() override;
     void OnEndDoc() override;
+    void OnAbortDoc() override;
     void OnEndPage() override;
     // Pages are drawn whole, as on paper.
     bool ReplaysObjects() const override { return false; }

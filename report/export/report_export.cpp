@@ -101,6 +101,13 @@ bool TqpReport::ExportTo(TqpExportFilter *filter, const QString &fileName)
     // of the filter's.
     TqpExportFile file(fileName);
     filter->Stream = &file.Device();
+    // Runs before the file goes: a filter that stopped half-way must not
+    // write into it afterwards.
+    bool finished = false;
+    const auto abandon = qScopeGuard([filter, &finished] {
+        if (!finished)
+            filter->OnAbortDoc();
+    });
     CurReport = this;
     MasterReport = this;
     qpTotalPages = pages.GetCount();
@@ -111,8 +118,8 @@ bool TqpReport::ExportTo(TqpExportFilter *filter, const QString &fileName)
     ExportRun run(*this, *filter, chosen, inWindow);
     if (inWindow) {
         QString caption = qpLoadStr(kMsgCaption);
-        if (!Title.isEmpty())
-            caption += QStringLiteral(" - ") + Title;
+        if (!DocumentTitle().isEmpty())
+            caption += QStringLiteral(" - ") + DocumentTitle();
         const QString prefix = qpLoadStr(kMsgPage);
         qpProgressUi.ShowModal(this, caption, prefix, prefix + QStringLiteral("  1"), [&run] { run.Replay(); });
     } else {
@@ -121,6 +128,7 @@ bool TqpReport::ExportTo(TqpExportFilter *filter, const QString &fileName)
     // A cancelled export leaves no file: the earlier one stays.
     if (Terminated)
         return false;
+    finished = true;
     file.Commit();
     filter->Stream = nullptr;
     if (filter->OnAfterExport)

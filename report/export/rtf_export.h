@@ -1,9 +1,11 @@
 #pragma once
-// TqpRtfAdvExport: the pages as a Rich Text Format document. Every text
-// object becomes a frame at its place on the page with its font, fill and
-// frame lines, a rich-text object such a frame with its plain text, and
-// every other object (pictures, lines, shapes) a bitmap embedded in a frame
-// at its place. Places are taken from the sheet's top-left corner.
+// TqpRtfAdvExport: the pages as a Rich Text Format document of table rows
+// laid one below the other from each sheet's top. Every text object becomes
+// the cell between its left and right edges in the rows its height covers,
+// with its font, fill and frame lines; a rich-text object such a cell with
+// its plain text; every other object (pictures, lines, shapes) a bitmap in
+// such a cell. Places are taken from the sheet's top-left corner. An object
+// overlapping one that has its cells already is a frame at its place.
 
 #include "export_filter.h"
 
@@ -60,8 +62,13 @@ private:
 
     int fontIndex(const QString &name);
     int colorIndex(quint32 color);
-    void writePicture(const Picture &picture);
-    void writeRow(const Row &row);
+    QByteArray pictureGroup(const Picture &picture) const;
+    void writeRows(int pageWidth);
+    // A frame at its place on the sheet, in twips.
+    void writeFrame(int left, int top, int width, int height, const QByteArray &content);
+    QByteArray cellFormat(const Row &row, bool top, bool bottom);
+    // The text of a cell, with space above and below it in twips.
+    QByteArray rowText(const Row &row, int before, int after);
     void writeTable(const QByteArray &start, const QList<QByteArray> &entries);
 
     QStringList m_fonts;

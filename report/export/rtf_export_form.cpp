@@ -52,9 +52,9 @@ TqpRtfExpSet::TqpRtfExpSet(QWidget *parent) : TqpExportOptionsDialog(QSize(483, 
     Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     GroupBox3 = named(new QGroupBox(qpLoadStr(kMsgQuality), this), "GroupBox3", {240, 104, 235, 50});
-    CB_PageBreaks = named(new QCheckBox(qpLoadStr(kMsgPageBreaks), GroupBox3), "CB_PageBreaks", {12, 22, 100, 17});
+    CB_PageBreaks = named(new QCheckBox(qpLoadStr(kMsgPageBreaks), GroupBox3), "CB_PageBreaks", {12, 22, 108, 17});
     CB_PageBreaks->setChecked(true);
-    CB_Pictures = named(new QCheckBox(qpLoadStr(kMsgPictures), GroupBox3), "CB_Pictures", {120, 22, 100, 17});
+    CB_Pictures = named(new QCheckBox(qpLoadStr(kMsgPictures), GroupBox3), "CB_Pictures", {124, 22, 100, 17});
     CB_Pictures->setChecked(true);
     placeButtons({316, 162, 77, 25}, {398, 162, 77, 25});
 }

@@ -36,12 +36,12 @@ char plainLine(ushort code)
     }
 }
 
-// Box drawing characters of code page 857 by line code.
-unsigned char pseudographicLine(ushort code)
+// Box drawing characters by line code; code page 857 holds each of them.
+QChar boxLine(ushort code)
 {
-    static constexpr std::array<unsigned char, 16> kBoxes{0,   0,   0,   192, 0,   179, 218, 195,
-                                                          0,   217, 196, 193, 191, 180, 194, 197};
-    return kBoxes[code];
+    static constexpr std::array<char16_t, 16> kBoxes{0,      0,      0,      u'└', 0,      u'│', u'┌', u'├',
+                                                     0,      u'┘', u'─', u'┴', u'┐', u'┤', u'┬', u'┼'};
+    return QChar(kBoxes[code]);
 }
 
 // Windows-1254 byte to code page 857 byte, as the platform's ANSI-to-OEM
@@ -70,14 +70,47 @@ const std::array<unsigned char, 256> &oemTable()
     return table;
 }
 
-// A character of a text line as a byte of the output: Windows-1254, or
+// Box drawing characters of code page 857 by line code.
+unsigned char oemBoxLine(ushort code)
+{
+    static constexpr std::array<unsigned char, 16> kBoxes{0,   0,   0,   192, 0,   179, 218, 195,
+                                                          0,   217, 196, 193, 191, 180, 194, 197};
+    return kBoxes[code];
+}
+
+// A character of a text line as a byte of a code page: Windows-1254, or
 // code page 857 after conversion. A character neither holds becomes "?".
-unsigned char textByte(QChar c, bool oem)
+char codePageByte(QChar c, bool oem)
 {
     const int ansi = qpCharToAnsi(c);
     if (ansi < 0)
         return '?';
-    return oem ? oemTable()[size_t(ansi)] : (unsigned char)ansi;
+    return char(oem ? oemTable()[size_t(ansi)] : (unsigned char)ansi);
+}
+
+// A line of the grid as the file's bytes. Windows-1254 has no box drawing
+// characters, so frames stay plain there.
+QByteArray encodeLine(const QString &line, TqpTextEncoding encoding, bool pseudographic)
+{
+    if (encoding == teUtf8) {
+        QString s = line;
+        for (QChar &c : s)
+            if (isLineCode(c))
+                c = pseudographic ? boxLine(c.unicode()) : QChar(QLatin1Char(plainLine(c.unicode())));
+        return s.toUtf8();
+    }
+    const bool oem = encoding == teDos857;
+    QByteArray out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        if (!isLineCode(c))
+            out += codePageByte(c, oem);
+        else if (pseudographic && oem)
+            out += char(oemBoxLine(c.unicode()));
+        else
+            out += plainLine(c.unicode());
+    }
+    return out;
 }
 
 // The character grid of one page.
@@ -173,7 +206,12 @@ void TqpTextExport::OnText(const TRect &drawRect, int x, int y, const QString &t
     auto rec = std::make_unique<TqpTextRec>();
     rec->X = x;
     rec->Y = y;
+    // A tab or other control character in data would read as a line code
+    // of the grid (a tab is code 9, a corner); it is a blank.
     rec->Text = text;
+    for (QChar &c : rec->Text)
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
     if (auto *memo = dynamic_cast<TqpMemoView *>(view)) {
         rec->FontName = memo->Font.Name.left(32);
         rec->FontSize = memo->Font.Size;
@@ -210,8 +248,12 @@ void TqpTextExport::OnEndPage()
             int column = qpRound(rec->X / cw);
             if (rec->Alignment == qptaRight)
                 column -= int(rec->Text.size());
-            if (text.size() < column)
-                text = text.leftJustified(column, QLatin1Char(' '));
+            // A text that would touch or overwrite the one before it on the
+            // line moves right, one blank after it, so values stay apart.
+            if (!text.isEmpty() && !text.endsWith(QLatin1Char(' ')))
+                column = std::max(column, int(text.size()) + 1);
+            column = std::max(column, int(text.size()));
+            text = text.leftJustified(column, QLatin1Char(' '));
             text += rec->Text;
 
             const int mask = rec->FrameTyp;
@@ -253,12 +295,7 @@ void TqpTextExport::OnEndPage()
 
     QByteArray out;
     for (const QString &line : std::as_const(grid.lines)) {
-        for (const QChar c : line) {
-            if (isLineCode(c))
-                out += char(UsePseudographic ? pseudographicLine(c.unicode()) : plainLine(c.unicode()));
-            else
-                out += char(textByte(c, ConvertToOEM));
-        }
+        out += encodeLine(line, Encoding, UsePseudographic);
         out += "\r\n";
     }
     if (PageBreaks)

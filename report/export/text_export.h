@@ -2,10 +2,14 @@
 // TqpTextExport: each page laid out on a character grid. Text lines are
 // collected per grid line in the line table (the table has 201 lines and
 // grows for pages that need more), then written with frames drawn in line
-// characters, plain ("|", "-", "+") or the OEM code page's box drawing
-// characters, and a form feed after each page.
+// characters, plain ("|", "-", "+") or box drawing characters, and a form
+// feed after each page, in the encoding the reader expects.
 
 #include "export_filter.h"
+
+// The encodings a text file can be written in: UTF-8, this platform's own,
+// and the two code pages of Turkish Windows and DOS programs.
+enum TqpTextEncoding : int { teUtf8 = 0, teWindows1254 = 1, teDos857 = 2 };
 
 class TqpTextExport : public TqpExportFilter {
     Q_OBJECT
@@ -18,7 +22,7 @@ public:
     double ScaleX = 1;
     double ScaleY = 1;
     bool KillEmptyLines = true;
-    bool ConvertToOEM = false;
+    TqpTextEncoding Encoding = teUtf8;
     bool ExportFrames = false;
     bool UsePseudographic = false;
     bool PageBreaks = true;

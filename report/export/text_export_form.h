@@ -1,11 +1,13 @@
 #pragma once
 // TqpTXTExportForm: the text filter's options. The export frames box
 // enables the box-drawing box; the scales are texts that fall back to 1
-// when they are no number.
+// when they are no number. The encoding chosen with OK is remembered for
+// the next export.
 
 #include "export_options_dialog.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,8 +20,9 @@ public:
     explicit TqpTXTExportForm(QWidget *parent = nullptr);
 
     QGroupBox *GroupBox1;
-    QCheckBox *CB1, *CB2, *CB3, *CB4, *CB5; // empty lines, DOS, frames, pseudographic, page breaks
-    QLabel *Label1, *Label2, *Label3;
+    QCheckBox *CB1, *CB3, *CB4, *CB5; // empty lines, frames, pseudographic, page breaks
+    QLabel *Label1, *Label2, *Label3, *Label4;
+    QComboBox *CBEncoding; // items in the order of TqpTextEncoding
     QLineEdit *E1, *E2; // ScaleX, ScaleY
 
     void Fill(const TqpTextExport &filter);

@@ -10,6 +10,7 @@
 #include "report/model/report.h"
 #include "report/model/stream_utils.h"
 #include "report/core/string_table.h"
+#include "report/core/system_error.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -114,7 +115,7 @@ void TqpDataDictionary::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EqpError(qpLoadStr(qpMsgFileNotRead).arg(fileName, file.errorString()));
+        throw EqpError(qpLoadStr(qpMsgFileNotRead).arg(fileName, qpSystemErrorText(file.errorString())));
     QBuffer bytes;
     bytes.setData(file.readAll());
     bytes.open(QIODevice::ReadOnly);
@@ -145,5 +146,5 @@ void TqpDataDictionary::SaveToFile(const QString &fileName) const
     SaveToStream(bytes);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data()) != bytes.size() || !file.commit())
-        throw EWriteError(qpLoadStr(qpMsgFileNotSaved).arg(fileName, file.errorString()));
+        throw EWriteError(qpLoadStr(qpMsgFileNotSaved).arg(fileName, qpSystemErrorText(file.errorString())));
 }

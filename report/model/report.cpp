@@ -5,6 +5,7 @@
 #include "report/core/conversions.h"
 #include "report/core/names.h"
 #include "report/core/string_table.h"
+#include "report/core/system_error.h"
 #include "report/model/model_errors.h"
 
 #include <QCoreApplication>
@@ -90,13 +91,13 @@ void writeFileAtomically(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(qpLoadStr(qpMsgFileNotSaved).arg(fileName, file.errorString()));
+        throw EWriteError(qpLoadStr(qpMsgFileNotSaved).arg(fileName, qpSystemErrorText(file.errorString())));
 }
 
 void openForReading(QFile &file)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw EqpError(qpLoadStr(qpMsgFileNotRead).arg(file.fileName(), file.errorString()));
+        throw EqpError(qpLoadStr(qpMsgFileNotRead).arg(file.fileName(), qpSystemErrorText(file.errorString())));
 }
 
 // Document number in the first field, template in the second.

@@ -172,6 +172,11 @@ public:
     QString PrinterName;
     QString FileName;
     QString Description, ReportName, Author;
+    // What the operator reads as the report's name (progress window, print
+    // job, document title): the loaded template's own name when it has
+    // one, else the component's Title, so one component printing several
+    // templates names each by its own.
+    QString DocumentTitle() const { return ReportName.isEmpty() ? Title : ReportName; }
     QString VersionMajor, VersionMinor, VersionRelease, VersionBuild;
     double CreateDate = 0, LastChange = 0;
     bool PasswordProtected = false;

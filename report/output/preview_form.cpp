@@ -1322,8 +1322,8 @@ void TqpReport::ShowPreparedReport()
     if (!EMFPages || EMFPages->GetCount() == 0)
         return;
     QString caption = qpLoadStr(qpMsgPreviewCaption);
-    if (!Title.isEmpty())
-        caption += QLatin1String(" - ") + Title;
+    if (!DocumentTitle().isEmpty())
+        caption += QLatin1String(" - ") + DocumentTitle();
     if (Preview) {
         Preview->Connect(this);
         return;

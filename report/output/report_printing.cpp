@@ -181,8 +181,8 @@ bool TqpReport::PrintPreparedReport(const QString &pageNumbers, int copies, bool
         return PrintBeforeModal();
     }
     QString caption = qpLoadStr(kMsgCaption);
-    if (!Title.isEmpty())
-        caption += QStringLiteral(" - ") + Title;
+    if (!DocumentTitle().isEmpty())
+        caption += QStringLiteral(" - ") + DocumentTitle();
     const QString prefix = qpLoadStr(kMsgPrintedPage);
     bool printed = false;
     gPrintWindowShown = true;
@@ -218,7 +218,7 @@ bool TqpReport::DoPrintReport(const QString &pageNumbers, int copies, bool colla
     const Paper paper = paperOf(first);
     applyPaper(paper);
     Prn->FillPrnInfo(first.PrnInfo);
-    printer.setJobTitle(Title.isEmpty() ? qpLoadStr(kMsgUntitled) : Title);
+    printer.setJobTitle(DocumentTitle().isEmpty() ? qpLoadStr(kMsgUntitled) : DocumentTitle());
     if (OnPrintReport)
         OnPrintReport();
     setCopyCount(printer, collate ? 1 : copies);

@@ -460,6 +460,69 @@ private slots:
             QVERIFY2(texts.contains(name), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
+    // A member whose values are as long as such values usually get: every
+    // word the PDF prints lies within the column of its value, so nothing
+    // is overprinted by the next column; the list carries its own title.
+    void memberListFitsItsValues()
+    {
+        QTemporaryDir folder;
+        MemberStore::PrepareWorkingFolder(folder.path());
+        const QStringList values{QStringLiteral("123456"), QStringLiteral("Mehmet Abdurrahman Karamustafaoğlu"),
+                                 QStringLiteral("0 (212) 818 69 53"), QStringLiteral("0 (532) 818 69 53"),
+                                 QStringLiteral("Mustafa Kemal Paşa Mahallesi"), QStringLiteral("AB Rh(-)")};
+        const QStringList fields{"KayitNo", "AdiSoyadi", "EvTel", "Gsm", "Mahalle", "KanGrubu"};
+        {
+            TTable members;
+            members.DatabaseName = folder.path();
+            members.TableName = QStringLiteral("Uye.db");
+            MemberStore::ConfigureTable(members);
+            members.Open();
+            members.Append();
+            for (int i = 0; i < fields.size(); ++i)
+                members.FieldByName(fields[i])->setAsString(values[i]);
+            members.Post();
+        }
+        TqpReport list;
+        list.LoadFromFile(shipped("UyeList.qpf"));
+        QCOMPARE(list.DocumentTitle(), QStringLiteral("Üye Listesi"));
+        QString error;
+        const QString pdf = toolPdf(shipped("UyeList.qpf"), folder.path(), QStringLiteral("uzun"), error);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+        QList<QSizeF> pages;
+        const QList<Word> words = pdfWords(pdf, pages);
+        QVERIFY(!pages.isEmpty());
+        // The columns of the data band, in points of the PDF, whose page is
+        // the printer's sheet.
+        const TqpPage &page = *list.Pages.GetPages(0);
+        const double scale = pages.first().width() / page.PrnInfo.SheetWidth;
+        QList<QPair<double, double>> columns;
+        for (const TqpView *v : std::as_const(page.Items))
+            if (fields.contains(v->Name))
+                columns << qMakePair(v->Left * scale, (v->Left + v->Width) * scale);
+        QCOMPARE(columns.size(), fields.size());
+        QStringList joined;
+        for (const QString &value : values) {
+            const QStringList parts = value.split(QLatin1Char(' '));
+            // The value's words, one after another on one line.
+            qsizetype at = -1;
+            for (qsizetype i = 0; i + parts.size() <= words.size() && at < 0; ++i) {
+                bool all = true;
+                for (qsizetype k = 0; k < parts.size() && all; ++k)
+                    all = words[i + k].text == parts[k];
+                if (all)
+                    at = i;
+            }
+            QVERIFY2(at >= 0, qPrintable(value));
+            const double left = words[at].box.left(), right = words[at + parts.size() - 1].box.right();
+            const auto column = std::find_if(columns.begin(), columns.end(), [left](const QPair<double, double> &c) {
+                return left >= c.first - 0.5 && left < c.second;
+            });
+            QVERIFY2(column != columns.end(), qPrintable(value));
+            QVERIFY2(right <= column->second + 0.5,
+                     qPrintable(QStringLiteral("\"%1\" ends at %2, its column at %3").arg(value).arg(right).arg(column->second)));
+        }
+    }
+
     // A real printer leaves a border of a few millimetres unprinted: every
     // object of both templates lies inside the printable area of A4 and at
     // least 10 mm from every edge of the paper.
@@ -475,9 +538,12 @@ private slots:
         TqpReport report;
         report.LoadFromFile(QDir(QStringLiteral(SHIPPED_TEMPLATES)).filePath(name));
         const TqpPage &page = *report.Pages.GetPages(0);
-        QCOMPARE(QSize(page.PaperWidth, page.PaperHeight), QSize(2100, 2970)); // A4, tenths of a millimetre
-        // The paper in report units of 5/18 mm: 756 x 1069.
-        const QRect paper = QRect(0, 0, 756, 1069).adjusted(kEdgeUnits, kEdgeUnits, -kEdgeUnits, -kEdgeUnits);
+        const bool landscape = page.Orientation == poLandscape;
+        QCOMPARE(QSize(std::min(page.PaperWidth, page.PaperHeight), std::max(page.PaperWidth, page.PaperHeight)),
+                 QSize(2100, 2970)); // A4, tenths of a millimetre
+        // The paper in report units of 5/18 mm: 756 x 1069, or turned.
+        const QSize sheet = landscape ? QSize(1069, 756) : QSize(756, 1069);
+        const QRect paper = QRect(QPoint(0, 0), sheet).adjusted(kEdgeUnits, kEdgeUnits, -kEdgeUnits, -kEdgeUnits);
         const TqpPrnInfo &prn = page.PrnInfo;
         const QRect printable(prn.SheetOffsetX, prn.SheetOffsetY, prn.PrintWidth, prn.PrintHeight);
         QVERIFY(page.Items.size() > 10);
@@ -523,8 +589,9 @@ private slots:
         const QList<Word> words = pdfWords(pdf, pages);
         QVERIFY(!pages.isEmpty());
         QVERIFY(words.size() > 40);
-        for (const QSizeF &size : std::as_const(pages)) // A4 in points
-            QVERIFY2(qAbs(size.width() - 595.3) < 1 && qAbs(size.height() - 841.9) < 1,
+        for (const QSizeF &size : std::as_const(pages)) // A4 in points, either way round
+            QVERIFY2(qAbs(std::min(size.width(), size.height()) - 595.3) < 1 &&
+                         qAbs(std::max(size.width(), size.height()) - 841.9) < 1,
                      qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
         for (const Word &w : words) {
             const QSizeF paper = pages.at(w.page - 1);

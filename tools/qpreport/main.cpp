@@ -8,6 +8,7 @@
 #include "member_templates.h"
 #include "report/core/conversions.h"
 #include "report/core/exceptions.h"
+#include "report/core/string_table.h"
 #include "report/core/variant.h"
 #include "report/expr/expr_globals.h"
 #include "report/expr/interpreter.h"
@@ -33,6 +34,9 @@
 #include <exception>
 
 namespace {
+
+// Messages of the export commands, which the operator reads.
+enum : int { kMsgUnknownFormat = 59642, kMsgNoPageChosen = 59643 };
 
 void printLine(const QString &s)
 {
@@ -184,7 +188,7 @@ int exportPrepared(const QString &input, const QString &format, const QString &p
         QStringList formats;
         for (const TqpFilterEntry &e : std::as_const(qpFilters))
             formats << e.Mask.mid(2);
-        return fail(QStringLiteral("unknown format %1; formats: %2").arg(format, formats.join(QLatin1String(", "))));
+        return fail(qpLoadStr(kMsgUnknownFormat).arg(format, formats.join(QLatin1String(", "))));
     }
     TqpReport report;
     report.ShowProgress = false;
@@ -192,7 +196,7 @@ int exportPrepared(const QString &input, const QString &format, const QString &p
     const int count = report.GetEMFPages().GetCount();
     const TqpPageList chosen = TqpPageList::Parse(pages, count);
     if (!chosen.All && chosen.Pages.isEmpty())
-        return fail(QStringLiteral("--pages %1 chooses none of the %2 pages").arg(pages).arg(count));
+        return fail(qpLoadStr(kMsgNoPageChosen).arg(pages).arg(count));
     filter->ShowDialog = false;
     filter->PageRange = pages;
     report.ExportTo(filter, output);

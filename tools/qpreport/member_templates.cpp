@@ -55,6 +55,9 @@ public:
         m_page->Margins = {kMargin, kMargin, kMargin, kMargin};
     }
 
+    // The current page turned sideways.
+    void landscape() { m_page->ChangePaper(kA4, 0, 0, -1, poLandscape); }
+
     void subReport(const QString &name, int subPage, int left, int top, int width, int height)
     {
         auto *s = add<TqpSubReportView>(name);
@@ -62,12 +65,13 @@ public:
         s->SubPage = subPage;
     }
 
-    TqpBandView *band(const QString &name, int type, int top, int height, quint16 flags = 0)
+    TqpBandView *band(const QString &name, int type, int top, int height, quint16 flags = 0,
+                      int width = kContentWidth)
     {
         auto *b = add<TqpBandView>(name);
         b->SetBandType(type);
         b->Flags = flags;
-        b->SetBounds(kMargin, top, kContentWidth, height);
+        b->SetBounds(kMargin, top, width, height);
         return b;
     }
 
@@ -192,6 +196,9 @@ void qpBuildMemberForm(TqpReport &report)
 {
     Builder b(report);
     report.Title = QStringLiteral("Üye Formu");
+    // Stored with the template: the progress window and the print job
+    // carry it whichever component prints it.
+    report.ReportName = report.Title;
     // The current member once, not a walk over the cursor: a report title
     // band and its chain of child bands. The long fields have bands of their
     // own that grow with the text and split across pages.
@@ -302,8 +309,15 @@ void qpBuildMemberList(TqpReport &report)
 {
     Builder b(report);
     report.Title = QStringLiteral("Üye Listesi");
+    report.ReportName = report.Title;
     // Two passes so that every page can say how many pages there are.
     report.DoublePassReport = true;
+    // Sideways: a name of the field's usual length, two telephones written
+    // as "0 (212) 818 69 53" and a neighbourhood of the field's 30
+    // characters side by side need more than a portrait sheet's width.
+    b.landscape();
+    constexpr int sheetWidth = kSheetHeight, sheetHeight = kSheetWidth;
+    constexpr int contentWidth = sheetWidth - 2 * kMargin, contentBottom = sheetHeight - kMargin;
 
     // Columns of the list, side by side across the content width: field,
     // caption, width, alignment; the left edges follow.
@@ -313,25 +327,24 @@ void qpBuildMemberList(TqpReport &report)
         int left = 0;
     };
     QList<Column> columns = {
-        {QStringLiteral("KayitNo"), QStringLiteral("Kayıt No"), 60, qptaRight},
-        {QStringLiteral("AdiSoyadi"), QStringLiteral("Adı Soyadı"), 182, 0},
-        {QStringLiteral("EvTel"), QStringLiteral("Ev Telefonu"), 92, 0},
-        {QStringLiteral("Gsm"), QStringLiteral("Gsm"), 92, 0},
-        // Room for a neighbourhood name of the field's full 30 characters.
-        {QStringLiteral("Mahalle"), QStringLiteral("Mahalle"), 180, 0},
-        {QStringLiteral("KanGrubu"), QStringLiteral("Kan Grubu"), 70, 0},
+        {QStringLiteral("KayitNo"), QStringLiteral("Kayıt No"), 70, qptaRight},
+        {QStringLiteral("AdiSoyadi"), QStringLiteral("Adı Soyadı"), 300, 0},
+        {QStringLiteral("EvTel"), QStringLiteral("Ev Telefonu"), 125, 0},
+        {QStringLiteral("Gsm"), QStringLiteral("Gsm"), 125, 0},
+        {QStringLiteral("Mahalle"), QStringLiteral("Mahalle"), 280, 0},
+        {QStringLiteral("KanGrubu"), QStringLiteral("Kan Grubu"), 89, 0},
     };
     int left = kMargin;
     for (Column &c : columns) {
         c.left = left;
         left += c.width;
     }
-    Q_ASSERT(left == kMargin + kContentWidth);
+    Q_ASSERT(left == kMargin + contentWidth);
 
-    b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 76, flOnFirstPage);
+    b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 76, flOnFirstPage, contentWidth);
     b.text(QStringLiteral("ListeBasligi"), QStringLiteral("ÜYE LİSTESİ"), kMargin, 42, 420, 30, 16, fsBold);
     TqpMemoView *date = b.text(QStringLiteral("BaskiTarihi"), QStringLiteral("Baskı tarihi: [DATE]"),
-                               kMargin + kContentWidth - 260, 48, 260, 20, 9, 0, qptaRight);
+                               kMargin + contentWidth - 260, 48, 260, 20, 9, 0, qptaRight);
     date->Format = kCustomDate;
     date->FormatStr = kDatePicture;
     for (const Column &c : columns) {
@@ -339,28 +352,32 @@ void qpBuildMemberList(TqpReport &report)
                                       fsBold, c.alignment);
         caption->FillColor = kHeadingFill;
         caption->FrameTyp = qpftTop | qpftBottom;
+        caption->GapX = 4;
     }
 
-    b.band(QStringLiteral("MasterData1"), btMasterData, 130, 20)->FormatStr = QStringLiteral("qpDBDataSet1");
+    b.band(QStringLiteral("MasterData1"), btMasterData, 130, 20, 0, contentWidth)->FormatStr =
+        QStringLiteral("qpDBDataSet1");
     for (const Column &c : columns) {
         TqpMemoView *cell = b.text(c.name, field(c.name), c.left, 130, c.width, 20, 9, 0, c.alignment);
         cell->FrameTyp = qpftBottom;
         cell->FrameColor = kRuleColour;
+        cell->GapX = 4;
         if (c.name == QLatin1String("KayitNo"))
             cell->Format = kWholeNumber;
     }
 
-    b.band(QStringLiteral("Ozet"), btReportSummary, 170, 30);
+    b.band(QStringLiteral("Ozet"), btReportSummary, 170, 30, 0, contentWidth);
     TqpMemoView *count = b.text(QStringLiteral("UyeSayisi"), QStringLiteral("Toplam üye sayısı: [COUNT(MasterData1)]"),
-                                kMargin, 176, kContentWidth, 22, 10, fsBold);
+                                kMargin, 176, contentWidth, 22, 10, fsBold);
     count->FrameTyp = qpftTop;
 
     // The page footer sits on the bottom margin.
     constexpr int footerHeight = 30;
-    constexpr int footerTop = kContentBottom - footerHeight;
-    b.band(QStringLiteral("SayfaSonu"), btPageFooter, footerTop, footerHeight, flOnFirstPage | flOnLastPage);
+    constexpr int footerTop = contentBottom - footerHeight;
+    b.band(QStringLiteral("SayfaSonu"), btPageFooter, footerTop, footerHeight, flOnFirstPage | flOnLastPage,
+           contentWidth);
     TqpMemoView *pageNo = b.text(QStringLiteral("SayfaNo"), QStringLiteral("Sayfa [PAGE#] / [TOTALPAGES]"), kMargin,
-                                 footerTop + 6, kContentWidth, 20, 8, 0, qptaCenter);
+                                 footerTop + 6, contentWidth, 20, 8, 0, qptaCenter);
     pageNo->FrameTyp = qpftTop;
     pageNo->FrameColor = kRuleColour;
 }

@@ -1124,8 +1124,8 @@ private slots:
         const QString total = twoPasses ? QStringLiteral("3") : QStringLiteral("0");
         QCOMPARE(withoutPlaces(texts(2)), (QStringList{"K7", "3/" + total}));
         if (twoPasses) {
-            QCOMPARE(labels.first(), QStringLiteral("Bırıncı geöiş yapılıyor :  1"));
-            QVERIFY2(labels.contains(QStringLiteral("İşlem gören sayfa :  3 from 3")), qPrintable(labels.join(QLatin1Char('|'))));
+            QCOMPARE(labels.first(), QStringLiteral("Birinci geçiş yapılıyor :  1"));
+            QVERIFY2(labels.contains(QStringLiteral("İşlem gören sayfa :  3 / 3")), qPrintable(labels.join(QLatin1Char('|'))));
         } else {
             QCOMPARE(labels.first(), QStringLiteral("İşlem gören sayfa :  1"));
             QVERIFY(labels.contains(QStringLiteral("İşlem gören sayfa :  3")));

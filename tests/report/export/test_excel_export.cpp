@@ -11,6 +11,7 @@
 #include "report/core/exceptions.h"
 #include "report/core/string_table.h"
 #include "report/model/line_view.h"
+#include "report/model/picture_view.h"
 #include "scripted_ui.h"
 #include "xlsx_reader.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QBuffer>
 #include <QTest>
 
 namespace {
@@ -69,7 +71,7 @@ private slots:
     {
         TqpOLEExcelExport filter;
         QCOMPARE(qpFindExportFilter(QStringLiteral("xlsx")), &filter);
-        QCOMPARE(qpFilters.last().Description, QStringLiteral("Excel file OLE (*.xlsx)"));
+        QCOMPARE(qpFilters.last().Description, QStringLiteral("Excel çalışma kitabı (*.xlsx)"));
         QVERIFY(filter.ShowDialog);
     }
 
@@ -180,6 +182,7 @@ private slots:
         QTest::newRow("date") << "05.03.2024" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))
                               << "dd.mm.yyyy";
         QTest::newRow("no such day") << "31.02.2024" << QVariant("31.02.2024") << "";
+        QTest::newRow("before the workbook's calendar") << "31.12.1899" << QVariant("31.12.1899") << "";
         QTest::newRow("two lines") << "1\n2" << QVariant("1\n2") << "";
     }
     void cellValues()
@@ -330,14 +333,20 @@ private slots:
         QCOMPARE(exported(*report, filter, QStringLiteral("nobreaks.xlsx"))["breaks"].toArray().size(), 0);
     }
 
-    // Objects that are not text arrive as pictures at their cells.
+    // Objects that are neither text nor lines arrive as pictures at their cells.
     void picturesAtTheirCells()
     {
         TqpReport report;
-        auto label = memoAt(0, 40, 100, 20, QStringLiteral("çizgi"));
-        TqpLineView line;
+        auto label = memoAt(0, 40, 100, 20, QStringLiteral("resim"));
+        TqpPictureView line;
         line.SetBounds(100, 60, 150, 30);
-        line.FrameTyp = qpftTop;
+        QImage red(15, 3, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        QVERIFY(line.Picture.LoadFromData(png));
         addPage(report, {label.get(), &line});
         TqpOLEExcelExport filter;
         const QJsonObject book = exported(report, filter, QStringLiteral("pictures.xlsx"));
@@ -352,6 +361,75 @@ private slots:
 
         filter.ExportPictures = false;
         QCOMPARE(exported(report, filter, QStringLiteral("nopictures.xlsx"))["pictures"].toArray().size(), 0);
+    }
+
+    // A line object is a border of the cells it runs along: a horizontal
+    // rule under a title is the top border of the row beginning there (the
+    // bottom border of the last row when nothing follows), a vertical one
+    // the left border of the column beginning there.
+    void linesAsBorders()
+    {
+        TqpReport report;
+        auto title = memoAt(0, 0, 300, 30, QStringLiteral("ÜYE KAYIT FORMU"));
+        auto name = memoAt(0, 40, 100, 20, QStringLiteral("Adı"));
+        auto value = memoAt(100, 40, 200, 20, QStringLiteral("Ayşe"));
+        TqpLineView rule, last, side;
+        rule.SetBounds(0, 40, 300, 0);
+        last.SetBounds(0, 60, 300, 0);
+        side.SetBounds(100, 40, 0, 20);
+        addPage(report, {title.get(), name.get(), value.get(), &rule, &last, &side});
+        TqpOLEExcelExport filter;
+        const QJsonObject book = exported(report, filter, QStringLiteral("lines.xlsx"));
+        // Rows: 0-30 the title, 30-40 a gap, 40-60 the fields.
+        QCOMPARE(qpXlsxCell(book, "A3")["border"].toString(), QStringLiteral("tb"));
+        QCOMPARE(qpXlsxCell(book, "B3")["border"].toString(), QStringLiteral("ltb"));
+        QCOMPARE(qpXlsxCell(book, "B3")["v"].toString(), QStringLiteral("Ayşe"));
+        QVERIFY(!book["pictures"].toArray().size());
+        filter.CellsBorders = false;
+        QCOMPARE(qpXlsxCell(exported(report, filter, QStringLiteral("nolines.xlsx")), "A3")["border"].toString(),
+                 QString());
+    }
+
+    // A text wrapped in a narrow cell gets the row height its lines need,
+    // never more than the spreadsheet's 409 points; one that fits keeps the
+    // grid's height.
+    void wrappedRowsGrow()
+    {
+        TqpReport report;
+        auto narrow = memoAt(0, 0, 60, 20, QStringLiteral("0532 111 22 33"));
+        auto fits = memoAt(0, 20, 200, 20, QStringLiteral("kısa"));
+        auto wide = memoAt(60, 0, 140, 20, QString());
+        QStringList many;
+        for (int i = 0; i < 60; ++i)
+            many << QStringLiteral("satır %1").arg(i);
+        auto huge = memoAt(0, 40, 200, 20, many.join(QLatin1Char('\n')));
+        addPage(report, {narrow.get(), fits.get(), wide.get(), huge.get()});
+        TqpOLEExcelExport filter;
+        const QJsonObject book = exported(report, filter, QStringLiteral("wrap.xlsx"));
+        const QJsonObject rows = book["rows"].toObject();
+        // 20 units are 15.4 points; the phone number needs two lines of 10 points.
+        QVERIFY2(rows["1"].toDouble() > 20, qPrintable(QString::number(rows["1"].toDouble())));
+        QCOMPARE(rows["2"].toDouble(), 20 / 1.3);
+        QCOMPARE(rows["3"].toDouble(), 409.0);
+    }
+
+    // A filled heading whose far edge passes narrow columns made by other
+    // objects' edges carries its fill across them.
+    void headingFillAcrossSlivers()
+    {
+        TqpReport report;
+        auto heading = memoAt(0, 0, 300, 22, QStringLiteral("Üye Bilgileri"));
+        heading->FillColor = 0xEEE4D9;
+        auto left = memoAt(0, 30, 294, 20, QStringLiteral("a"));
+        auto right = memoAt(296, 30, 4, 20, QString());
+        right->FrameTyp = qpftBottom;
+        addPage(report, {heading.get(), left.get(), right.get()});
+        TqpOLEExcelExport filter;
+        const QJsonObject book = exported(report, filter, QStringLiteral("slivers.xlsx"));
+        // Columns 0-294, 294-296, 296-300: the heading is A1, merged or not
+        // over the slivers, and every cell of its row is shaded.
+        for (const char *cell : {"A1", "B1", "C1"})
+            QCOMPARE(qpXlsxCell(book, QLatin1String(cell))["fill"].toString(), QStringLiteral("D9E4EE"));
     }
 
     // Dues printed as money add up in the sheet; a date is a date.
@@ -378,6 +456,35 @@ private slots:
         QCOMPARE(sum, 1200.0);
         QCOMPARE(qpXlsxCell(book, "A4")["t"].toString(), QStringLiteral("d"));
         QCOMPARE(qpXlsxCell(book, "A4")["v"].toString(), QStringLiteral("2024-03-05T00:00:00"));
+    }
+
+    // Around the workbook's fictitious 29 February 1900 every day reads back
+    // as printed; days before its calendar stay text.
+    void earlyDates()
+    {
+        TqpReport report;
+        const QStringList days = {"01.06.1850", "31.12.1899", "01.01.1900", "15.02.1900",
+                                  "28.02.1900", "01.03.1900", "02.03.1900"};
+        std::vector<std::unique_ptr<TqpMemoView>> memos;
+        std::vector<TqpView *> objects;
+        for (int i = 0; i < days.size(); ++i) {
+            memos.push_back(memoAt(0, 40 + 20 * i, 100, 20, days[i]));
+            objects.push_back(memos.back().get());
+        }
+        addPage(report, objects);
+        TqpOLEExcelExport filter;
+        const QJsonObject book = exported(report, filter, QStringLiteral("early.xlsx"));
+        for (int i = 0; i < days.size(); ++i) {
+            const QJsonObject cell = qpXlsxCell(book, QStringLiteral("A%1").arg(i + 1));
+            const QDate day = QDate::fromString(days[i], QStringLiteral("dd.MM.yyyy"));
+            if (day.year() < 1900) {
+                QCOMPARE(cell["t"].toString(), QStringLiteral("s"));
+                QCOMPARE(cell["v"].toString(), days[i]);
+            } else {
+                QCOMPARE(cell["t"].toString(), QStringLiteral("d"));
+                QCOMPARE(cell["v"].toString(), day.toString(Qt::ISODate) + QStringLiteral("T00:00:00"));
+            }
+        }
     }
 
     // Overlapping objects: the workbook is finished, merges never overlap.
@@ -462,8 +569,8 @@ private slots:
         filter.PageRange = QStringLiteral("2");
         TqpOLEExcelSet form;
         form.Fill(filter);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Export to Excel"));
-        QCOMPARE(form.GroupBox3->title(), QStringLiteral(" Quality settings "));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Excel çalışma kitabına aktarma"));
+        QCOMPARE(form.GroupBox3->title(), QStringLiteral(" Kalite ayarları "));
         QVERIFY(!form.CB_FontName->isChecked());
         QVERIFY(form.CB_FontSize->isChecked());
         QVERIFY(form.CB_OpenExcel->isChecked());
@@ -478,7 +585,7 @@ private slots:
         for (QCheckBox *b : boxes)
             if (b->isChecked())
                 ticked << b->text();
-        QCOMPARE(ticked, QStringList({"Merged", "Words wrap", "Page breaks"}));
+        QCOMPARE(ticked, QStringList({"Hücreleri birleştir", "Sözcük kaydırma", "Sayfa sonları"}));
         QVERIFY(form.CB_OpenExcel->isChecked()); // the presets leave it alone
         form.E_ScaleY->setText(QStringLiteral("80"));
         form.ReadBack(filter);
@@ -506,7 +613,7 @@ private slots:
         form.Connect(report.get());
         form.InitButtons();
         form.show();
-        const QString type = QStringLiteral("Excel file OLE (*.xlsx)");
+        const QString type = QStringLiteral("Excel çalışma kitabı (*.xlsx)");
         QStringList types;
         ui.modalActions << [&](QDialog *d) {
             auto *dialog = static_cast<QFileDialog *>(d);

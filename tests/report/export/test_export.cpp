@@ -188,8 +188,8 @@ private slots:
         const QString name = path(QStringLiteral("progress.trc"));
         QVERIFY(report->ExportTo(&filter, name));
         QCOMPARE(labels, (QStringList{"Rapor hazırlanıyor - Üye Listesi", "İşlem gören sayfa :  1",
-                                      "İşlem gören sayfa :  1 from 3", "İşlem gören sayfa :  2 from 3",
-                                      "İşlem gören sayfa :  3 from 3"}));
+                                      "İşlem gören sayfa :  1 / 3", "İşlem gören sayfa :  2 / 3",
+                                      "İşlem gören sayfa :  3 / 3"}));
         QCOMPARE(closed, QList<int>{mrOk});
 
         // Cancelled on page 2: no end of the document, and the file of the

@@ -8,14 +8,19 @@
 #include "export_ui.h"
 #include "pdf_export.h"
 #include "report/core/exceptions.h"
+#include "report/core/settings_store.h"
 #include "report/output/preview_form.h"
 #include "rtf_export.h"
 #include "rtf_export_form.h"
+#include "ole_excel_set.h"
 #include "scripted_ui.h"
 #include "text_export.h"
 #include "text_export_form.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -53,7 +58,11 @@ private slots:
         QVERIFY(dir.isValid());
         qpInstallExportUi();
     }
-    void init() { ui = std::make_unique<TScriptedUi>(); }
+    void init()
+    {
+        ui = std::make_unique<TScriptedUi>();
+        qpOpenSettings()->clear(); // no remembered choices between cases
+    }
     void cleanup() { ui.reset(); }
 
     void saveDialogOffersEveryFilter()
@@ -83,8 +92,8 @@ private slots:
             form->OkButton->click();
         };
         form.SaveBtnClick();
-        QCOMPARE(types, (QStringList{"Rapor dosyasi (*.qpp)", "ASCII Text dosyasi (*.txt)",
-                                     "Rich text file advanced (*.rtf)", "PDF dosyası (*.pdf)"}));
+        QCOMPARE(types, (QStringList{"Rapor dosyasi (*.qpp)", "Metin dosyası (*.txt)",
+                                     "Zengin metin belgesi (*.rtf)", "PDF dosyası (*.pdf)"}));
         QVERIFY(text.ExportFrames);
         const QByteArray txt = fileBytes(path(QStringLiteral("liste.txt")));
         QCOMPARE(txt.count('\f'), 0);
@@ -144,22 +153,84 @@ private slots:
             // As stored, or wider where the font's texts need it; none is cut.
             QCOMPARE(form->height(), 209);
             QVERIFY(form->width() >= 229);
-            for (const QCheckBox *cb : {form->CB1, form->CB2, form->CB3, form->CB4, form->CB5})
+            for (const QCheckBox *cb : {form->CB1, form->CB3, form->CB4, form->CB5})
                 QVERIFY(cb->width() >= cb->sizeHint().width());
+            // The encoding is named, and the whole name fits.
+            QCOMPARE(form->Label4->text(), QStringLiteral("&Karakter kodlaması:"));
+            QCOMPARE(form->CBEncoding->currentText(), QStringLiteral("UTF-8 (Linux, güncel programlar)"));
+            QVERIFY(form->CBEncoding->width() >= form->CBEncoding->sizeHint().width());
+            QVERIFY(form->CBEncoding->geometry().right() < form->GroupBox1->width());
             form->E1->setText(scale);
             form->CB1->setChecked(false);
-            form->CB2->setChecked(true);
+            form->CBEncoding->setCurrentIndex(teDos857);
             form->CB5->setChecked(false);
             form->OkButton->click();
         };
         QCOMPARE(filter.ShowModal(), int(mrOk));
         QCOMPARE(filter.ScaleX, expected);
         QCOMPARE(filter.ScaleY, 2.0);
-        QVERIFY(!filter.KillEmptyLines && filter.ConvertToOEM && !filter.PageBreaks);
+        QVERIFY(!filter.KillEmptyLines && filter.Encoding == teDos857 && !filter.PageBreaks);
         // Without the dialog nothing is asked.
         filter.ShowDialog = false;
         QCOMPARE(filter.ShowModal(), int(mrOk));
         QCOMPARE(ui->modalShown.size(), 1);
+    }
+
+    // The encoding chosen with OK is where the next export's dialog starts;
+    // one chosen and cancelled is not remembered.
+    void encodingRemembered()
+    {
+        qpOpenSettings()->clear();
+        const auto choose = [this](int index, bool ok) {
+            ui->modalActions << [index, ok](QDialog *d) {
+                auto *form = static_cast<TqpTXTExportForm *>(d);
+                form->CBEncoding->setCurrentIndex(index);
+                (ok ? form->OkButton : form->CancelButton)->click();
+            };
+        };
+        TqpTextExport first;
+        choose(teWindows1254, true);
+        first.ShowModal();
+        choose(teDos857, false);
+        first.ShowModal();
+        TqpTextExport next;
+        int shown = -1;
+        ui->modalActions << [&shown](QDialog *d) {
+            auto *form = static_cast<TqpTXTExportForm *>(d);
+            shown = form->CBEncoding->currentIndex();
+            form->OkButton->click();
+        };
+        QCOMPARE(next.ShowModal(), int(mrOk));
+        QCOMPARE(shown, int(teWindows1254));
+        QCOMPARE(next.Encoding, teWindows1254);
+        qpOpenSettings()->clear();
+    }
+
+    // Every caption of the option dialogs, in Turkish, is wide enough for
+    // its text and inside the dialog: none is cut.
+    void optionDialogTextsFit()
+    {
+        TqpTXTExportForm text;
+        TqpRtfExpSet rtf;
+        TqpOLEExcelSet excel;
+        QStringList cut;
+        for (QDialog *dialog : std::initializer_list<QDialog *>{&text, &rtf, &excel}) {
+            for (QWidget *w : dialog->findChildren<QWidget *>()) {
+                if (!qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w))
+                    continue;
+                if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap())
+                    continue;
+                // A push button's hint has a minimum of its own; its text is what must fit.
+                const auto *push = qobject_cast<QPushButton *>(w);
+                const int needed = push ? push->fontMetrics().horizontalAdvance(QString(push->text()).remove(QLatin1Char('&'))) + 8
+                                        : w->sizeHint().width();
+                const QRect inDialog(w->mapTo(dialog, QPoint(0, 0)), w->size());
+                if (w->width() < needed || !dialog->rect().contains(inDialog))
+                    cut << QStringLiteral("%1 %2: %3 wide, needs %4").arg(dialog->objectName(), w->objectName())
+                               .arg(w->width()).arg(needed);
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
     }
 
     void cancelledDialogWritesNothing()
@@ -194,7 +265,7 @@ private slots:
         TqpRtfAdvExport filter;
         ui->modalActions << [&](QDialog *d) {
             auto *form = static_cast<TqpRtfExpSet *>(d);
-            QCOMPARE(form->windowTitle(), QStringLiteral("Export to RTF"));
+            QCOMPARE(form->windowTitle(), QStringLiteral("RTF belgesine aktarma"));
             form->findChild<QLineEdit *>(edit)->setText(value);
             form->OkButton->click();
         };

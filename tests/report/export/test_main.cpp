@@ -4,6 +4,7 @@
 #include "report/output/printer.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 std::vector<std::function<std::unique_ptr<QObject>()>> &exportTests()
@@ -14,6 +15,9 @@ std::vector<std::function<std::unique_ptr<QObject>()>> &exportTests()
 
 int main(int argc, char **argv)
 {
+    // Settings the option dialogs remember stay out of the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     qpPrinterStartup();
     qpInitModelGlobals();

@@ -1,6 +1,7 @@
-// The RTF filter: the exact control words of text rows, rich-text rows and
-// picture records, the font and colour tables, page breaks and ranges,
-// scales, escaping, and the documents read back by unrtf.
+// The RTF filter: the exact control words of the table rows that lay each
+// page out, of text, rich-text and picture cells, frames for what overlaps,
+// the font and colour tables, page breaks and ranges, scales, escaping, and
+// the documents read back by unrtf and laid out by LibreOffice.
 
 #include "export_fixtures.h"
 #include "export_tests.h"
@@ -18,7 +19,9 @@
 namespace {
 
 const QByteArray kHeader = "{\\rtf1\\ansi\\ansicpg1254\r\n"
-                           "\\paperw11906\\paperh16838\\margl0\\margr0\\margt600\\margb600\r\n";
+                           "\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\r\n";
+// The start of every table row, before its height.
+const QByteArray kRow = "\\trowd\\trgaph0\\trleft0\\trpaddl0\\trpaddr0\\trpaddfl3\\trpaddfr3\\trrh-";
 
 // The "Total" text of a bold Arial 10 at (20, 40), 100 by 18 units.
 std::unique_ptr<TqpMemoView> total()
@@ -58,16 +61,17 @@ private slots:
 
     void textRowDocument()
     {
+        // An empty row as wide as the content down to the text's top, then the text's row: an
+        // empty cell to its left edge and the text's cell to its right edge.
         auto memo = total();
         TqpRtfAdvExport filter;
         QCOMPARE(onePage({memo.get()}, filter),
                  kHeader + "{\\fonttbl{\\f0\\fcharset162 Arial;}}\r\n"
-                           "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
-                           "\\margtsxn0 \r\n"
-                           "\\par \\pard\\phpg\\pvpg\\posx315\\posy630\\absw1575\\absh-283\\li31\\ri31\\ql"
-                           "{\\f0\\fs20\\b\\cf1 Total}\\par\\pard"
-                           "\\pard\r\n"
-                           "\\par}");
+                           "{\\colortbl;\\red0\\green0\\blue0;}\r\n" +
+                     kRow + "630\\cellx1890\\pard\\intbl\\cell\\row\r\n" + kRow +
+                     "283\\cellx315\\clvertalt\\cellx1890\\pard\\intbl\\cell"
+                     "\\pard\\intbl\\li31\\ri31\\ql\\plain\\f0\\fs20\\b\\cf1 Total\\cell\\row\r\n"
+                     "\\pard\\par}");
     }
 
     void rowVariants_data()
@@ -77,37 +81,39 @@ private slots:
         QTest::addColumn<quint32>("fill");
         QTest::addColumn<int>("frame");
         QTest::addColumn<int>("alignment");
-        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("colors");
         const QByteArray black = "\\red0\\green0\\blue0;";
-        QTest::newRow("bold italic has no style") << int(fsBold | fsItalic) << 0u << 0x1FFFFFFFu << 0 << 0
-                                                  << QByteArray("\\li31\\ri31\\ql{\\f0\\fs20\\cf1 Total}") << black;
-        QTest::newRow("italic") << int(fsItalic) << 0u << 0x1FFFFFFFu << 0 << 0
-                                << QByteArray("\\li31\\ri31\\ql{\\f0\\fs20\\i\\cf1 Total}") << black;
-        QTest::newRow("underline") << int(fsUnderline) << 0u << 0x1FFFFFFFu << 0 << 0
-                                   << QByteArray("\\li31\\ri31\\ql{\\f0\\fs20\\ul\\cf1 Total}") << black;
-        QTest::newRow("white text as black") << 0 << 0xFFFFFFu << 0x1FFFFFFFu << 0 << 0
-                                             << QByteArray("\\li31\\ri31\\ql{\\f0\\fs20\\cf1 Total}") << black;
-        QTest::newRow("white fill gives no shading") << 0 << 0xFFu << 0xFFFFFFu << 0 << 0
-                                                     << QByteArray("\\li31\\ri31\\ql{\\f0\\fs20\\cf1 Total}")
+        const QByteArray top = "\\clvertalt";
+        QTest::newRow("bold italic has no style") << int(fsBold | fsItalic) << 0u << 0x1FFFFFFFu << 0 << 0 << top
+                                                  << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 Total") << black;
+        QTest::newRow("italic") << int(fsItalic) << 0u << 0x1FFFFFFFu << 0 << 0 << top
+                                << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\i\\cf1 Total") << black;
+        QTest::newRow("underline") << int(fsUnderline) << 0u << 0x1FFFFFFFu << 0 << 0 << top
+                                   << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\ul\\cf1 Total") << black;
+        QTest::newRow("white text as black") << 0 << 0xFFFFFFu << 0x1FFFFFFFu << 0 << 0 << top
+                                             << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 Total") << black;
+        QTest::newRow("white fill gives no shading") << 0 << 0xFFu << 0xFFFFFFu << 0 << 0 << top
+                                                     << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 Total")
                                                      << QByteArray("\\red255\\green0\\blue0;");
         QTest::newRow("fill after the font colour")
-            << 0 << 0xFF0000u << 0x00FF00u << 0 << 0 << QByteArray("\\cbpat2\\li31\\ri31\\ql{\\f0\\fs20\\cf1 Total}")
+            << 0 << 0xFF0000u << 0x00FF00u << 0 << 0 << QByteArray("\\clcbpat2\\clvertalt")
+            << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 Total")
             << QByteArray("\\red0\\green0\\blue255;\\red0\\green255\\blue0;");
         QTest::newRow("borders left right top bottom")
             << 0 << 0u << 0x1FFFFFFFu << 15 << 0
-            << QByteArray("\\brdrl\\brdrw15\\brdrs\\brdrr\\brdrw15\\brdrs\\brdrt\\brdrw15\\brdrs"
-                          "\\brdrb\\brdrw15\\brdrs\\li31\\ri31\\ql{\\f0\\fs20\\cf1 Total}")
-            << black;
-        QTest::newRow("right") << 0 << 0u << 0x1FFFFFFFu << 0 << 1
-                               << QByteArray("\\li31\\ri31\\qr{\\f0\\fs20\\cf1 Total}") << black;
-        QTest::newRow("justified") << 0 << 0u << 0x1FFFFFFFu << 0 << 3
-                                   << QByteArray("\\li31\\ri31\\qj{\\f0\\fs20\\cf1 Total}") << black;
-        // Vertical placement as space before: 283 twips high, one line of 230.
-        QTest::newRow("centre, middle") << 0 << 0u << 0x1FFFFFFFu << 0 << 10
-                                        << QByteArray("\\li31\\ri31\\sb26\\qc{\\f0\\fs20\\cf1 Total}") << black;
-        QTest::newRow("bottom") << 0 << 0u << 0x1FFFFFFFu << 0 << 16
-                                << QByteArray("\\li31\\ri31\\sb53\\ql{\\f0\\fs20\\cf1 Total}") << black;
+            << QByteArray("\\clbrdrl\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs\\clbrdrt\\brdrw15\\brdrs"
+                          "\\clbrdrb\\brdrw15\\brdrs\\clvertalt")
+            << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 Total") << black;
+        QTest::newRow("right") << 0 << 0u << 0x1FFFFFFFu << 0 << 1 << top
+                               << QByteArray("\\li31\\ri31\\qr\\plain\\f0\\fs20\\cf1 Total") << black;
+        QTest::newRow("justified") << 0 << 0u << 0x1FFFFFFFu << 0 << 3 << top
+                                   << QByteArray("\\li31\\ri31\\qj\\plain\\f0\\fs20\\cf1 Total") << black;
+        QTest::newRow("centre, middle") << 0 << 0u << 0x1FFFFFFFu << 0 << 10 << QByteArray("\\clvertalc")
+                                        << QByteArray("\\li31\\ri31\\qc\\plain\\f0\\fs20\\cf1 Total") << black;
+        QTest::newRow("bottom") << 0 << 0u << 0x1FFFFFFFu << 0 << 16 << QByteArray("\\clvertalb")
+                                << QByteArray("\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 Total") << black;
     }
 
     void rowVariants()
@@ -117,7 +123,8 @@ private slots:
         QFETCH(quint32, fill);
         QFETCH(int, frame);
         QFETCH(int, alignment);
-        QFETCH(QByteArray, row);
+        QFETCH(QByteArray, cell);
+        QFETCH(QByteArray, text);
         QFETCH(QByteArray, colors);
         auto memo = total();
         memo->Font.Style = style;
@@ -127,7 +134,8 @@ private slots:
         memo->Alignment = alignment;
         TqpRtfAdvExport filter;
         const QByteArray doc = onePage({memo.get()}, filter);
-        QVERIFY2(doc.contains("\\pard\\phpg\\pvpg\\posx315\\posy630\\absw1575\\absh-283" + row + "\\par\\pard"),
+        QVERIFY2(doc.contains(kRow + "283\\cellx315" + cell + "\\cellx1890\\pard\\intbl\\cell\\pard\\intbl" + text +
+                              "\\cell\\row"),
                  doc.constData());
         QVERIFY2(doc.contains("{\\colortbl;" + colors + "}\r\n"), doc.constData());
     }
@@ -136,24 +144,73 @@ private slots:
     {
         auto empty = memoAt(20, 40, 100, 18, QString());
         TqpRtfAdvExport filter;
-        QVERIFY(!onePage({empty.get()}, filter).contains("\\posx"));
+        QVERIFY(!onePage({empty.get()}, filter).contains("\\cellx1890"));
         empty->FrameTyp = qpftBottom;
-        QVERIFY(onePage({empty.get()}, filter).contains("\\absh-283\\brdrb\\brdrw15\\brdrs\\li31\\ri31\\ql{\\f0\\fs20\\cf1 }"));
+        QVERIFY(onePage({empty.get()}, filter)
+                    .contains("\\clbrdrb\\brdrw15\\brdrs\\clvertalt\\cellx1890\\pard\\intbl\\cell\\pard\\intbl"
+                              "\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 \\cell"));
+    }
+
+    // A text beside a taller one shares its row, set down by space above
+    // it to where its box is; beside two texts one above the other the
+    // rows follow every edge, the taller text's cell merged down over them
+    // with its frame's top on its first piece and its bottom on its last.
+    void tallerNeighbour()
+    {
+        auto tall = memoAt(0, 0, 100, 40, QStringLiteral("uzun"));
+        tall->FrameTyp = 15;
+        auto beside = memoAt(200, 20, 100, 20, QStringLiteral("yan"));
+        TqpRtfAdvExport filter;
+        QByteArray doc = onePage({tall.get(), beside.get()}, filter);
+        QVERIFY2(doc.contains(kRow + "630\\clbrdrl\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs\\clbrdrt\\brdrw15\\brdrs"
+                                     "\\clbrdrb\\brdrw15\\brdrs\\clvertalt\\cellx1575\\cellx3150\\clvertalt\\cellx4724"
+                                     "\\pard\\intbl\\li31\\ri31\\ql\\plain\\f0\\fs20\\cf1 uzun\\cell\\pard\\intbl\\cell"
+                                     "\\pard\\intbl\\li31\\ri31\\sb315\\ql\\plain\\f0\\fs20\\cf1 yan\\cell\\row"),
+                 doc.constData());
+
+        auto above = memoAt(200, 0, 100, 20, QStringLiteral("üst"));
+        doc = onePage({tall.get(), above.get(), beside.get()}, filter);
+        const QList<QByteArray> rows = doc.mid(doc.indexOf(kRow)).split('\n');
+        QVERIFY2(rows.at(0).startsWith(kRow + "315\\clvmgf\\clbrdrl\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs"
+                                              "\\clbrdrt\\brdrw15\\brdrs\\clvertalt\\cellx1575\\cellx3150"),
+                 rows.at(0).constData());
+        QVERIFY2(rows.at(0).contains("uzun\\cell"), rows.at(0).constData());
+        QVERIFY2(rows.at(1).startsWith(kRow + "315\\clvmrg\\clbrdrl\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs"
+                                              "\\clbrdrb\\brdrw15\\brdrs\\clvertalt\\cellx1575\\cellx3150\\clvertalt"
+                                              "\\cellx4724\\pard\\intbl\\cell\\pard\\intbl\\cell\\pard\\intbl"),
+                 rows.at(1).constData());
+        QVERIFY2(rows.at(1).contains("yan\\cell\\row"), rows.at(1).constData());
+    }
+
+    // Texts on top of each other cannot share cells: the later one is a
+    // frame at its place, and no text is lost.
+    void overlappingTextsAsFrames()
+    {
+        auto first = memoAt(10, 20, 100, 18, QStringLiteral("birinci"));
+        auto second = memoAt(60, 25, 100, 18, QStringLiteral("ikinci"));
+        TqpRtfAdvExport filter;
+        const QByteArray doc = onePage({first.get(), second.get()}, filter);
+        QVERIFY2(doc.contains("\\cf1 birinci\\cell"), doc.constData());
+        QVERIFY2(doc.contains("\\pard\\phpg\\pvpg\\posx945\\posy394\\absw1575\\absh-283\\li31\\ri31\\ql\\plain\\f0"
+                              "\\fs20\\cf1 ikinci\\par"),
+                 doc.constData());
     }
 
     void rowsInPageOrder()
     {
-        // Sorted by top, then left, then the length of the text.
+        // Rows from the top, cells from the left; the longer of two texts
+        // at one place is a frame after the page's rows.
         auto c = memoAt(10, 50, 100, 18, QStringLiteral("c"));
-        auto b = memoAt(40, 20, 100, 18, QStringLiteral("b"));
+        auto b = memoAt(140, 20, 100, 18, QStringLiteral("b"));
         auto longer = memoAt(10, 20, 100, 18, QStringLiteral("a-long"));
         auto a = memoAt(10, 20, 100, 18, QStringLiteral("a"));
         TqpRtfAdvExport filter;
         const QByteArray doc = onePage({c.get(), b.get(), longer.get(), a.get()}, filter);
         QList<QByteArray> texts;
-        for (const auto &m : QRegularExpression(QStringLiteral("\\\\cf1 ([^}]*)\\}")).globalMatch(QString::fromLatin1(doc)))
+        for (const auto &m :
+             QRegularExpression(QStringLiteral("\\\\cf1 ([^\\\\]*)\\\\(?:cell|par)")).globalMatch(QString::fromLatin1(doc)))
             texts << m.captured(1).toLatin1();
-        QCOMPARE(texts, (QList<QByteArray>{"a", "a-long", "b", "c"}));
+        QCOMPARE(texts, (QList<QByteArray>{"a", "b", "c", "a-long"}));
     }
 
     void scales()
@@ -166,10 +223,11 @@ private slots:
         filter.ScaleY = 2;
         const QByteArray doc = onePage({memo.get(), line.get()}, filter);
         // Texts scale in both directions; pictures move with ScaleX only.
-        QVERIFY2(doc.contains("\\pard\\phpg\\pvpg\\posx157\\posy1260\\absw787\\absh-567\\li16\\ri16\\ql{"),
+        QVERIFY2(doc.contains(kRow + "567\\cellx157\\clvertalt\\cellx945\\pard\\intbl\\cell\\pard\\intbl\\li16\\ri16"),
                  doc.constData());
-        QVERIFY2(doc.contains("\\pard\\phpg\\pvpg\\posx787\\posy3150\\absh0\\absw4724{\\pict\\wmetafile8\\picw8333"
-                              "\\pich0 \\picbmp\\picbpp4\r\n"),
+        // A line is a row of its own, as thin as rows may be (two units).
+        QVERIFY2(doc.contains(kRow + "32\\cellx787\\cellx5511\\pard\\intbl\\cell\\pard\\intbl\\plain\\fs2 "
+                                     "{\\pict\\wmetafile8\\picw8333\\pich0\\picwgoal4724\\pichgoal16 \\picbmp\\picbpp4\r\n"),
                  doc.constData());
     }
 
@@ -182,19 +240,19 @@ private slots:
         const QByteArray doc = onePage({line.get()}, filter);
         const qsizetype start = doc.indexOf("{\\pict");
         QVERIFY(start > 0);
-        QVERIFY(doc.contains("\\pard\\phpg\\pvpg\\posx157\\posy315\\absh0\\absw630{\\pict\\wmetafile8\\picw1111"
-                             "\\pich0 \\picbmp\\picbpp4\r\n"));
+        QVERIFY(doc.contains("\\cellx157\\cellx787\\pard\\intbl\\cell\\pard\\intbl\\plain\\fs2 "
+                             "{\\pict\\wmetafile8\\picw1111\\pich0\\picwgoal630\\pichgoal16 \\picbmp\\picbpp4\r\n"));
         const QList<QByteArray> lines = doc.mid(start).split('\n');
         // The metafile wraps a bitmap of 41 by 1 pixels.
         const QByteArray wmf = lines.at(1).trimmed();
         QVERIFY2(wmf.startsWith("010009000003"), wmf.constData());
         QByteArray hex;
         int i = 2;
-        for (; !lines.at(i).contains("030000000000}\\par"); ++i) {
+        for (; !lines.at(i).contains("030000000000}\\cell"); ++i) {
             QVERIFY(lines.at(i).trimmed().size() <= 128);
             hex += lines.at(i).trimmed();
         }
-        hex += lines.at(i).left(lines.at(i).indexOf("030000000000}\\par"));
+        hex += lines.at(i).left(lines.at(i).indexOf("030000000000}\\cell"));
         const QByteArray dib = QByteArray::fromHex(hex);
         const quint32 n = quint32(dib.size() + 14) / 2 + 7;
         auto le = [](quint32 v, int bytes) {
@@ -229,8 +287,8 @@ private slots:
         rich->RichEdit.LoadFromBytes("{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0 Arial;}}\\f0\\b Kal\\'fdn\\b0  sat\\'fdr\\par ikinci}");
         TqpRtfAdvExport filter;
         const QByteArray doc = onePage({rich.get()}, filter);
-        QVERIFY2(doc.contains("\\par \\pard\\phpg\\pvpg\\posx315\\posy630\\absw1575\\absh-567"
-                              "\\brdrt\\brdrw15\\brdrs\\li31\\ri31\\ql{Kal\\'fdn sat\\'fdr\\line ikinci}\\par\\pard"),
+        QVERIFY2(doc.contains(kRow + "567\\cellx315\\clbrdrt\\brdrw15\\brdrs\\clvertalt\\cellx1890\\pard\\intbl\\cell"
+                                     "\\pard\\intbl\\li31\\ri31\\ql\\plain Kal\\'fdn sat\\'fdr\\line ikinci\\cell\\row"),
                  doc.constData());
     }
 
@@ -251,13 +309,38 @@ private slots:
         QCOMPARE(exported(*report, filter).count("\\page"), 0);
     }
 
+    // Without page breaks the pages follow one another down the document:
+    // nothing is placed on a sheet by position, and the second page's text
+    // comes as far below the first page's as its own page puts it.
+    void pagesFollowWithoutBreaks()
+    {
+        auto report = numberedReport(2);
+        TqpRtfAdvExport filter;
+        filter.PageBreaks = false;
+        const QByteArray doc = exported(*report, filter);
+        QVERIFY(!doc.contains("\\pvpg"));
+        QVERIFY(!doc.contains("\\page"));
+        // Rows of "Sayfa n" (60 to 80 units) after an empty row from the
+        // sheet's top: 945 and 315 twips, twice.
+        int above = 0;
+        for (const QByteArray &row : doc.split('\n')) {
+            if (row.contains("Sayfa 2"))
+                break;
+            if (row.startsWith(kRow))
+                above += row.mid(kRow.size(), row.indexOf('\\', kRow.size()) - kRow.size()).toInt();
+        }
+        QCOMPARE(above, 945 + 315 + 945);
+        const QString back = unrtf(dir.filePath(QStringLiteral("x.rtf")));
+        QVERIFY2(back.indexOf(QStringLiteral("Sayfa 1")) < back.indexOf(QStringLiteral("Sayfa 2")), qPrintable(back));
+    }
+
     void landscapePages()
     {
         TqpReport report;
         auto memo = total();
         addPage(report, {memo.get()}, true);
         TqpRtfAdvExport filter;
-        QVERIFY(exported(report, filter).contains("\\lndscpsxn \r\n\\margtsxn0 \r\n"));
+        QVERIFY(exported(report, filter).contains("\\lndscpsxn \r\n" + kRow));
     }
 
     void fontTableLines()

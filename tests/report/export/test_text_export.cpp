@@ -1,6 +1,7 @@
 // The text filter: the character grid of a page from the lines handed to
 // it, frames in plain and box drawing characters, empty lines, page
-// breaks, the OEM code page, and whole reports exported through the frame.
+// breaks, the encodings (UTF-8, Windows-1254, code page 857), values kept
+// apart, and whole reports exported through the frame.
 
 #include "export_fixtures.h"
 #include "export_tests.h"
@@ -8,6 +9,7 @@
 #include "text_export.h"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,9 +65,24 @@ private slots:
         QTest::newRow("later line further left")
             << QList<Line>{{r, 30, 14, "ikinci"}, {r, 0, 0, "birinci"}} << true << false
             << crlf("birinci\n     ikinci\n");
-        QTest::newRow("overlapping texts follow each other")
+        // Values never run together: a text that would touch or overwrite
+        // the one before moves right to one blank after it.
+        QTest::newRow("overlapping texts stay apart")
             << QList<Line>{{r, 0, 0, "uzun metin"}, {r, 13, 0, "kısa"}} << true << false
-            << crlf("uzun metinkısa\n");
+            << crlf("uzun metin kısa\n");
+        QTest::newRow("touching texts stay apart")
+            << QList<Line>{{r, 0, 0, "Kayıt No"}, {r, 52, 0, "Adı Soyadı"}} << true << false
+            << crlf("Kayıt No Adı Soyadı\n");
+        QTest::newRow("right-aligned number before a name")
+            << QList<Line>{{TRect{0, 0, 26, 14}, 20, 0, "1", 0, 1}, {r, 27, 0, "Çağlar Öztürk"}} << true << false
+            << crlf("   1 Çağlar Öztürk\n");
+        QTest::newRow("two phone numbers")
+            << QList<Line>{{r, 0, 0, "0216 345 67 89"}, {r, 91, 0, "0532 111 22 33"}} << true << false
+            << crlf("0216 345 67 89 0532 111 22 33\n");
+        QTest::newRow("a text ending in a blank needs no other")
+            << QList<Line>{{r, 0, 0, "ad "}, {r, 13, 0, "soyad"}} << true << false << crlf("ad soyad\n");
+        // A tab in data is a blank, not the grid's corner code 9 ("+").
+        QTest::newRow("tab in data") << QList<Line>{{r, 0, 0, "Ali\tVeli"}} << true << false << crlf("Ali Veli\n");
         QTest::newRow("empty page with breaks") << QList<Line>{} << true << true << QByteArray("\f\r\n");
         QTest::newRow("empty page without breaks") << QList<Line>{} << true << false << QByteArray();
         QTest::newRow("empty lines killed") << QList<Line>{{r, 0, 0, "a"}, {r, 0, 42, "b"}} << true << false
@@ -86,17 +103,23 @@ private slots:
         TqpTextExport filter;
         filter.KillEmptyLines = killEmptyLines;
         filter.PageBreaks = pageBreaks;
-        QByteArray want;
-        for (const QChar c : QString::fromUtf8(expected))
-            want += char(qpCharToAnsi(c));
-        QCOMPARE(layOut(filter, lines), want);
+        // UTF-8 unless asked otherwise.
+        QCOMPARE(layOut(filter, lines), expected);
     }
 
     void frames_data()
     {
         QTest::addColumn<bool>("pseudographic");
+        QTest::addColumn<int>("encoding");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("plain") << false
+        const QByteArray plain = crlf("+---------+---------+\n"
+                                      "| a       | b       |\n"
+                                      "+---------+---------+\n"
+                                      "| c       | d       |\n"
+                                      "+---------+---------+\n\f\n");
+        // Windows-1254 has no box drawing characters.
+        QTest::newRow("pseudographic, Windows-1254") << true << int(teWindows1254) << plain;
+        QTest::newRow("plain") << false << int(teUtf8)
                                << crlf("+---------+---------+\n"
                                        "| a       | b       |\n"
                                        "+---------+---------+\n"
@@ -108,16 +131,24 @@ private slots:
                                 "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4\n"
                                 "\xB3 c       \xB3 d       \xB3\n"
                                 "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\n\f\n");
-        QTest::newRow("pseudographic") << true << boxes;
+        QTest::newRow("pseudographic, DOS") << true << int(teDos857) << boxes;
+        QTest::newRow("pseudographic, UTF-8") << true << int(teUtf8)
+                                              << crlf("┌─────────┬─────────┐\n"
+                                                      "│ a       │ b       │\n"
+                                                      "├─────────┼─────────┤\n"
+                                                      "│ c       │ d       │\n"
+                                                      "└─────────┴─────────┘\n\f\n");
     }
 
     void frames()
     {
         QFETCH(bool, pseudographic);
+        QFETCH(int, encoding);
         QFETCH(QByteArray, expected);
         TqpTextExport filter;
         filter.ExportFrames = true;
         filter.UsePseudographic = pseudographic;
+        filter.Encoding = TqpTextEncoding(encoding);
         // Four boxes of 65 by 28 units meeting at (65, 28).
         const QList<Line> lines{{TRect{0, 0, 65, 28}, 13, 14, "a", 15},
                                 {TRect{65, 0, 130, 28}, 78, 14, "b", 15},
@@ -176,8 +207,11 @@ private slots:
         TqpTextExport filter;
         filter.PageBreaks = false;
         const TRect r{0, 0, 2000, 14};
+        // UTF-8 by default, as this platform's programs read text.
+        QCOMPARE(layOut(filter, {{r, 0, 0, all}}), all.toUtf8() + "\r\n");
+        filter.Encoding = teWindows1254;
         QCOMPARE(layOut(filter, {{r, 0, 0, all}}), ansi + "\r\n");
-        filter.ConvertToOEM = true;
+        filter.Encoding = teDos857;
         const QByteArray oem = layOut(filter, {{r, 0, 0, QStringLiteral("şğıİŞĞçöüÇÖÜ Tr")}});
         QCOMPARE(oem, QByteArray("\x9F\xA7\x8D\x98\x9E\xA6\x87\x94\x81\x80\x99\x9A Tr\r\n"));
         // A character neither code page holds is marked, not dropped.
@@ -199,16 +233,17 @@ private slots:
         filter.ShowDialog = false;
         const QString name = dir.filePath(QStringLiteral("liste.txt"));
         QVERIFY(report->ExportTo(&filter, name));
-        const QString text = QString::fromLatin1(fileBytes(name));
-        QByteArray want;
         // Each text starts GapX (2) right of its object and one line down by GapY.
-        for (const QChar c : QStringLiteral("Üye listesi\r\n"
-                                            "Ayşe                Çınar\r\n"
-                                            "\f\r\n"
-                                            "İkinci sayfa\r\n"
-                                            "\f\r\n"))
-            want += char(qpCharToAnsi(c));
-        QCOMPARE(fileBytes(name), want);
+        QCOMPARE(fileBytes(name), QByteArray("Üye listesi\r\n"
+                                             "Ayşe                Çınar\r\n"
+                                             "\f\r\n"
+                                             "İkinci sayfa\r\n"
+                                             "\f\r\n"));
+        // Readers of this platform take it for UTF-8 text.
+        QProcess file;
+        file.start(QStringLiteral("file"), {QStringLiteral("-b"), QStringLiteral("--mime-encoding"), name});
+        QVERIFY(file.waitForFinished());
+        QCOMPARE(file.readAllStandardOutput().trimmed(), QByteArray("utf-8"));
     }
 };
 
