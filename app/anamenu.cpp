@@ -344,7 +344,20 @@ int RunZelvan(TApplication &app, const QStringList &arguments)
         ShutDown(app);
         return 1;
     }
-    const int status = app.exec();
+    // Asked to end by the system (the session ends, the computer shuts
+    // down), nobody may be there to answer: a changed member row is saved,
+    // and when it cannot be, the program stays open and says so.
+    app.CatchTerminationSignals([&app] {
+        if (AnaMenu1->SessionEnding(false))
+            app.Terminate();
+        else
+            UiSeam::ShowError(QStringLiteral("Program kapatılmak istendi, ancak üye kaydındaki değişiklikler "
+                                             "kaydedilemedi; program açık kaldı."));
+    });
+    int status = app.exec();
+    // Whatever ended the loop, a changed member row is the operator's to settle.
+    while (UyeKayitForm1 && !UyeKayitForm1->SettleChanges())
+        status = app.exec();
     ShutDown(app);
     return status;
 }

@@ -1525,6 +1525,54 @@ private slots:
         QVERIFY(m_ui->errors().isEmpty());
     }
 
+    // The system asks the program to end (a session ending without asking,
+    // a shutdown): a changed row is saved and the program ends; a row that
+    // cannot be saved keeps the program open, saying so.
+    void terminationSignalKeepsTheTyping_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("save refused") << true;
+    }
+
+    void terminationSignalKeepsTheTyping()
+    {
+        QFETCH(bool, refused);
+        MemberStore::PrepareWorkingFolder(m_dir->path());
+        {
+            TTable t;
+            t.TableName = QStringLiteral("Uye.db");
+            t.Open();
+            seedMembers(t, {"Ali", "Veli"});
+        }
+        bool stayedOpen = false;
+        QString nameAfter;
+        QTimer::singleShot(0, app(), [&] {
+            goTo("Veli");
+            openRegistration();
+            retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Veli Can"));
+            if (refused)
+                retype(child<TDBEdit>(UyeKayitForm1, "DBEdit1"), QStringLiteral("1"));
+            ::raise(SIGTERM);
+            // The signal is handled by the message loop.
+            QVERIFY(QTest::qWaitFor([&] { return !m_ui->errors().isEmpty() || members()->State() == dsBrowse; }, 5000));
+            if (members()->State() == dsBrowse)
+                return;
+            // Still running: the operator finds the typing and leaves.
+            stayedOpen = true;
+            nameAfter = child<TDBEdit>(UyeKayitForm1, "DBEdit3")->text();
+            click(UyeKayitForm1, "ToolButton2");
+            AnaMenu1->k1Click();
+        });
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 0);
+        QCOMPARE(stayedOpen, refused);
+        QCOMPARE(storedNames(), QStringList({"Ali", refused ? "Veli" : "Veli Can"}));
+        if (refused) {
+            QCOMPARE(nameAfter, QStringLiteral("Veli Can"));
+            QVERIFY2(!m_ui->errors().isEmpty() && m_ui->errors().last().contains(QStringLiteral("program açık kaldı")), qPrintable(m_ui->errors().join(QLatin1Char(10))));
+        }
+    }
+
     // ------------------------------------------------------------ one register, one program that writes it
 
     // A second program on the register: the first here is the real program
