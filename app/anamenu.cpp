@@ -241,12 +241,12 @@ QString ChooseWorkingFolder(const QStringList &arguments)
     const QString folder = named ? QDir::cleanPath(QDir(arguments[1]).absolutePath())
                                  : QDir(QDir::homePath()).filePath(QStringLiteral("Zelvan"));
     // A register another program holds is neither recovered nor imported
-    // into; the operator may still read it. A folder without one is locked
-    // only once it becomes a register.
+    // into; the operator may still read it. A folder without one (nothing,
+    // or the old program's tables) is locked only once it becomes a register.
     const QDir dir(folder);
     const bool holdsTables = std::any_of(MemberStore::TableFiles().cbegin(), MemberStore::TableFiles().cend(),
                                          [&](const QString &file) { return QFileInfo::exists(dir.filePath(file)); });
-    if (holdsTables) {
+    if (holdsTables && !ParadoxImport::HoldsOldTables(folder)) {
         if (!RegisterAccess::Open(folder))
             return QString();
         if (RegisterAccess::ReadOnly())
