@@ -13,6 +13,7 @@
 #include "passw_form.h"
 #include "report/export/export_ui.h"
 #include "progress_form.h"
+#include "register_access.h"
 #include "report/core/exceptions.h"
 #include "report/designer/designer_form.h"
 #include "report/expr/expr_globals.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSessionManager>
 #include <QToolButton>
 #include <QUrl>
 
@@ -93,6 +95,16 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     command(ui->ToolButton3, &TAnaMenu1::TakvimMenuClick);
     command(ui->ToolButton4, &TAnaMenu1::Hakknda1Click);
     command(ui->ToolButton5, &TAnaMenu1::k1Click);
+    // The session manager asks before it ends the session; cancelling is
+    // allowed only after the operator was asked.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        const bool mayAsk = manager.allowsInteraction();
+        if (!SessionEnding(mayAsk) && mayAsk)
+            manager.cancel();
+        if (mayAsk)
+            manager.release();
+    });
+    RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1});
 }
 
 TAnaMenu1::~TAnaMenu1() = default;
@@ -142,6 +154,10 @@ void TAnaMenu1::ShowWorkingFolder(const QString &folder)
     auto *panel = ui->StatusBar1->findChild<QLabel *>(QStringLiteral("StatusPanel4"));
     panel->setText(QDir::toNativeSeparators(folder));
     panel->setToolTip(panel->text());
+    if (RegisterAccess::ReadOnly()) {
+        panel->setText(panel->text() + QStringLiteral(" (salt okunur)"));
+        panel->setToolTip(RegisterAccess::ReadOnlyReason());
+    }
 }
 
 void TAnaMenu1::ShowMain()
@@ -201,6 +217,11 @@ void TAnaMenu1::k1Click()
         TApplication::instance()->Terminate();
 }
 
+bool TAnaMenu1::SessionEnding(bool mayAsk)
+{
+    return !UyeKayitForm1 || UyeKayitForm1->SettleChanges(mayAsk);
+}
+
 void TAnaMenu1::closeEvent(QCloseEvent *event)
 {
     if (UyeKayitForm1 && !UyeKayitForm1->SettleChanges()) {
@@ -219,6 +240,18 @@ QString ChooseWorkingFolder(const QStringList &arguments)
     const bool named = arguments.size() == 2;
     const QString folder = named ? QDir::cleanPath(QDir(arguments[1]).absolutePath())
                                  : QDir(QDir::homePath()).filePath(QStringLiteral("Zelvan"));
+    // A register another program holds is neither recovered nor imported
+    // into; the operator may still read it. A folder without one (nothing,
+    // or the old program's tables) is locked only once it becomes a register.
+    const QDir dir(folder);
+    const bool holdsTables = std::any_of(MemberStore::TableFiles().cbegin(), MemberStore::TableFiles().cend(),
+                                         [&](const QString &file) { return QFileInfo::exists(dir.filePath(file)); });
+    if (holdsTables && !ParadoxImport::HoldsOldTables(folder)) {
+        if (!RegisterAccess::Open(folder))
+            return QString();
+        if (RegisterAccess::ReadOnly())
+            return folder;
+    }
     // An import cut short is finished or undone before the folder is looked at.
     if (QFileInfo::exists(folder))
         ParadoxImport::Recover(folder);
@@ -227,7 +260,6 @@ QString ChooseWorkingFolder(const QStringList &arguments)
     if (!named)
         return folder;
     // A wrong folder must not silently become an empty register.
-    const QDir dir(folder);
     for (const QString &file : MemberStore::TableFiles())
         if (QFileInfo::exists(dir.filePath(file)))
             return folder;
@@ -243,7 +275,13 @@ QString ChooseWorkingFolder(const QStringList &arguments)
 void StartUp(TApplication &app, const QString &folder)
 {
     QApplication::setApplicationName(QStringLiteral("Zelvan"));
-    if (MemberStore::PrepareWorkingFolder(folder))
+    // The folder is locked before anything in it is created or opened.
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        throw EqpError(QStringLiteral("Çalışma klasörü oluşturulamadı: %1").arg(QDir::toNativeSeparators(folder)));
+    if (!RegisterAccess::Open(folder))
+        throw EqpError(QStringLiteral("Kayıt defteri açılmadı, program kapanıyor: %1").arg(QDir::toNativeSeparators(folder)));
+    // Read-only, nothing is created: the tables are there or opening fails.
+    if (!RegisterAccess::ReadOnly() && MemberStore::PrepareWorkingFolder(folder))
         CopyShippedTemplates(QDir(folder), QDir(folder));
     if (!QDir::setCurrent(folder))
         throw EqpError(QStringLiteral("Çalışma klasörüne geçilemedi: %1").arg(QDir::toNativeSeparators(folder)));
@@ -277,6 +315,7 @@ namespace {
 void ShutDown(TApplication &app)
 {
     app.DestroyForms();
+    RegisterAccess::Close();
     qpFreeProgressForm();
     qpPrinterShutdown();
     qpDoneModelGlobals();
@@ -305,7 +344,20 @@ int RunZelvan(TApplication &app, const QStringList &arguments)
         ShutDown(app);
         return 1;
     }
-    const int status = app.exec();
+    // Asked to end by the system (the session ends, the computer shuts
+    // down), nobody may be there to answer: a changed member row is saved,
+    // and when it cannot be, the program stays open and says so.
+    app.CatchTerminationSignals([&app] {
+        if (AnaMenu1->SessionEnding(false))
+            app.Terminate();
+        else
+            UiSeam::ShowError(QStringLiteral("Program kapatılmak istendi, ancak üye kaydındaki değişiklikler "
+                                             "kaydedilemedi; program açık kaldı."));
+    });
+    int status = app.exec();
+    // Whatever ended the loop, a changed member row is the operator's to settle.
+    while (UyeKayitForm1 && !UyeKayitForm1->SettleChanges())
+        status = app.exec();
     ShutDown(app);
     return status;
 }

@@ -32,6 +32,12 @@ public:
     void TakvimMenuClick(); // calendar
     void k1Click();        // end the program
 
+    // The desktop session is ending. With `mayAsk` the operator settles a
+    // changed member row as on any way out; without it nobody can be asked,
+    // and what was typed is saved rather than lost. False when the program
+    // must go on: the operator chose to stay, or the row could not be saved.
+    bool SessionEnding(bool mayAsk);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

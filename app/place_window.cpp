@@ -2,6 +2,7 @@
 
 #include "db_navigator.h"
 #include "member_store.h"
+#include "register_access.h"
 #include "table.h"
 #include "window_position.h"
 
@@ -13,6 +14,7 @@ void TPlaceWindow::Bind(TDBNavigator *navigator, TDBGrid *grid, const QString &t
     Table1->setObjectName(QStringLiteral("Table1"));
     Table1->TableName = tableFile;
     MemberStore::ConfigureTable(*Table1);
+    RegisterAccess::Configure(*Table1);
     Table1->Open();
     DataSource1 = new TDataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
@@ -22,6 +24,10 @@ void TPlaceWindow::Bind(TDBNavigator *navigator, TDBGrid *grid, const QString &t
     navigator->setDataSource(DataSource1);
     grid->setColumns(columns);
     grid->setDataSource(DataSource1);
+    // The navigator disables its editing buttons itself; they say why.
+    for (const char *button : {"nbInsert", "nbDelete", "nbEdit", "nbPost", "nbCancel"})
+        if (QWidget *w = navigator->findChild<QWidget *>(QLatin1String(button)); w && RegisterAccess::ReadOnly())
+            w->setToolTip(RegisterAccess::ReadOnlyReason());
     // A dialog-style window: fixed width, its height as designed.
     setFixedSize(size());
 }

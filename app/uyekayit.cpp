@@ -15,6 +15,8 @@
 #include "forms.h"
 #include "member_store.h"
 #include "modal_seam.h"
+#include "open_picture_dialog.h"
+#include "register_access.h"
 #include "resim.h"
 #include "table.h"
 #include "takvim.h"
@@ -28,20 +30,6 @@
 #include <QShortcut>
 
 namespace {
-
-// The picture dialog offers what the picture control can show: every format
-// the image readers know, together and one by one.
-QString pictureFilter()
-{
-    QStringList patterns, entries;
-    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
-        const QString suffix = QString::fromLatin1(format).toLower();
-        patterns << QStringLiteral("*.") + suffix;
-        entries << QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
-    }
-    return QStringLiteral("Tüm resimler (%1);;%2")
-        .arg(patterns.join(QLatin1Char(' ')), entries.join(QStringLiteral(";;")));
-}
 
 // The first character of `text` that the Turkish code page of the printed
 // reports cannot hold, or empty; a surrogate pair (an emoji) counts as one
@@ -71,6 +59,7 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     Table1->setObjectName(QStringLiteral("Table1"));
     Table1->TableName = QStringLiteral("Uye.db");
     MemberStore::ConfigureTable(*Table1);
+    RegisterAccess::Configure(*Table1);
     Table1->setFilterOptions(foCaseInsensitive);
     Table1->OnNewRecord = [this](TDataSet *) { Table1NewRecord(); };
     Table1->BeforePost = [this](TDataSet *) { Table1BeforePost(); };
@@ -83,6 +72,7 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     Table2 = new TTable(this);
     Table2->setObjectName(QStringLiteral("Table2"));
     Table2->TableName = QStringLiteral("Aidat.db");
+    RegisterAccess::Configure(*Table2);
     Table2->IndexFieldNames = QStringLiteral("KayitNo");
     Table2->MasterFields = QStringLiteral("KayitNo");
     Table2->setMasterSource(DataSource1);
@@ -118,6 +108,7 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     qpDesigner1->setObjectName(QStringLiteral("qpDesigner1"));
     qpDesigner1->OpenDir = QDir::currentPath();
     qpDesigner1->SaveDir = QDir::currentPath();
+    OpenPictureDialog1 = new TOpenPictureDialog(this);
     ui->DBGrid1->setColumns({{QStringLiteral("Yil"), QString(), 61},
                              {QStringLiteral("OdemeTarihi"), QString(), 72},
                              {QStringLiteral("Aidat"), QString(), 90},
@@ -175,9 +166,32 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     ui->DBEdit3->installEventFilter(this);
 
     setFixedSize(size());
+    applyReadOnlyRegister();
 }
 
 TUyeKayitForm1::~TUyeKayitForm1() = default;
+
+void TUyeKayitForm1::applyReadOnlyRegister()
+{
+    if (!RegisterAccess::ReadOnly())
+        return;
+    RegisterAccess::DisableEditing({ui->ToolButton1, ui->ToolButton3, ui->SpeedButton1, ui->SpeedButton2},
+                                   {ui->Dzenle1, ui->ResimEkle1, ui->ResimSil1});
+    // The texts stay selectable and copyable; only the choices are disabled.
+    for (QLineEdit *edit : ui->PageControl1->findChildren<QLineEdit *>()) {
+        edit->setReadOnly(true);
+        edit->setToolTip(RegisterAccess::ReadOnlyReason());
+    }
+    for (TDBMemo *memo : findChildren<TDBMemo *>()) {
+        memo->setReadOnly(true);
+        memo->setToolTip(RegisterAccess::ReadOnlyReason());
+    }
+    QList<QWidget *> choices;
+    for (QComboBox *combo : ui->PageControl1->findChildren<QComboBox *>())
+        choices << combo;
+    RegisterAccess::DisableEditing(choices);
+    ui->StatusBar1->showMessage(QStringLiteral("Salt okunur: ") + RegisterAccess::ReadOnlyReason());
+}
 
 void TUyeKayitForm1::BindPlaces(TDataSource *provinces, TDataSource *districts, TDataSource *neighbourhoods)
 {
@@ -191,13 +205,29 @@ void TUyeKayitForm1::Table1NewRecord()
     // A new member's defaults. Given here rather than after Append, they do
     // not count as the operator's typing: a row left untouched is dropped
     // when the cursor next settles.
-    Table1->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(MemberStore::NextKayitNo(*Table1));
+    m_givenNumber = MemberStore::NextKayitNo(*Table1);
+    Table1->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(m_givenNumber);
     Table1->FieldByName(QStringLiteral("Tarih"))->setValue(QDate::currentDate());
     Table1->FieldByName(QStringLiteral("Uyrugu"))->setAsString(QStringLiteral("T.C."));
 }
 
 void TUyeKayitForm1::Table1BeforePost()
 {
+    // The number a new member was given may have been taken since (a number
+    // the operator typed is theirs to correct): the member gets the next
+    // free one, and the operator is told which.
+    TField *number = Table1->FieldByName(QStringLiteral("KayitNo"));
+    if (Table1->State() == dsInsert && number->AsFloat() == m_givenNumber
+        && Table1->MaxValue(QStringLiteral("KayitNo")) >= m_givenNumber) {
+        const double taken = m_givenNumber;
+        m_givenNumber = MemberStore::NextKayitNo(*Table1);
+        number->setAsFloat(m_givenNumber);
+        UiSeam::MessageBox(isVisible() ? this : nullptr, QMessageBox::Information, windowTitle(),
+                           QStringLiteral("Kayıt No %1 bu arada başka bir üyeye verildi. Yeni üye %2 numarasıyla "
+                                          "kaydediliyor.")
+                               .arg(number->displayTextOf(taken), number->AsString()),
+                           QMessageBox::Ok);
+    }
     // The reports print in the Turkish code page: a character it cannot hold
     // is refused here, while the operator can still correct it, rather than
     // printed as "?" later.
@@ -271,11 +301,9 @@ void TUyeKayitForm1::ToolButton3Click()
                            QStringLiteral("Silmek istediğinize eminmisiniz?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    // A new row that was never saved is only dropped: nothing stored was deleted.
-    const bool stored = Table1->State() != dsInsert;
+    // A new row that was never saved is dropped; the operator is told all the same.
     Table1->Delete();
-    if (stored)
-        UiSeam::ShowMessage(QStringLiteral("Kayıt Silinidi!"));
+    UiSeam::ShowMessage(QStringLiteral("Kayıt Silinidi!"));
 }
 
 void TUyeKayitForm1::PrintTemplate(const QString &fileName)
@@ -320,7 +348,8 @@ void TUyeKayitForm1::SpeedButton2Click() { pickDate("AidatTar"); }
 void TUyeKayitForm1::DBImage1DblClick()
 {
     Table1->Edit();
-    const QString fileName = UiSeam::OpenFileName(this, QStringLiteral("Resim Aç"), pictureFilter());
+    UiSeam::ShowModal(OpenPictureDialog1);
+    const QString fileName = OpenPictureDialog1->FileName();
     if (fileName.isEmpty()) {
         UiSeam::MessageBox(this, QMessageBox::Critical, QStringLiteral("Dikkat"), QStringLiteral("Resim Seçilmedi!"),
                            QMessageBox::Ok);
@@ -356,7 +385,7 @@ void TUyeKayitForm1::FormActivate()
     setWindowTitle(QStringLiteral("Üye Adı Soyadı : [") + ui->DBEdit3->text() + QLatin1Char(']'));
 }
 
-bool TUyeKayitForm1::SettleChanges()
+bool TUyeKayitForm1::SettleChanges(bool mayAsk)
 {
     const bool editing = Table1->State() == dsEdit || Table1->State() == dsInsert;
     // Text still held by a control counts as a change, also text the
@@ -370,6 +399,14 @@ bool TUyeKayitForm1::SettleChanges()
     }
     if (!editing || !changed) {
         Table1->Cancel();
+        return true;
+    }
+    if (!mayAsk) {
+        try {
+            saveRow();
+        } catch (...) {
+            return false;
+        }
         return true;
     }
     switch (UiSeam::MessageBox(isVisible() ? this : nullptr, QMessageBox::Question, windowTitle(),

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <memory>
 
+class TOpenPictureDialog;
 class TDataSource;
 class TField;
 class TTable;
@@ -46,6 +47,8 @@ public:
     TqpTextExport *qpTextExport1;
     TqpRtfAdvExport *qpRtfAdvExport1;
     TqpPdfExport *qpPdfExport1;
+    // Opens a photo, with a preview of the file chosen.
+    TOpenPictureDialog *OpenPictureDialog1;
 
     // Binds the three place look-up lists to the place windows' data sources,
     // which exist only once those windows have been created.
@@ -62,8 +65,9 @@ public:
     // the window closes or the program ends. True when the caller may go on:
     // nothing was changed, the row was saved, or its changes were dropped.
     // False when the operator chose to stay or the save was refused; the
-    // row then keeps everything typed.
-    bool SettleChanges();
+    // row then keeps everything typed. Without `mayAsk` (nobody is there to
+    // answer) a changed row is saved.
+    bool SettleChanges(bool mayAsk = true);
 
     // Every way of closing the window (close button, Esc, a command) ends here.
     void done(int result) override;
@@ -96,5 +100,8 @@ private:
 
     void pickDate(const char *fieldName);
 
+    void applyReadOnlyRegister();
+
     std::unique_ptr<Ui::TUyeKayitForm1> ui;
+    double m_givenNumber = -1; // the number a new member was given, while it is the one on the form
 };

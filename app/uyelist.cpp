@@ -4,10 +4,12 @@
 #include "application.h"
 #include "db_grid.h"
 #include "forms.h"
+#include "register_access.h"
 #include "uyekayit.h"
 #include "window_position.h"
 
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace {
 
@@ -114,6 +116,10 @@ TUyeListForm1::TUyeListForm1(QWidget *parent) : QDialog(parent), ui(std::make_un
     connect(ui->ComboBox1, &QComboBox::activated, this, [this](int index) { m_chosenItem = index; });
     connect(ui->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { m_chosenItem = -1; });
     ui->Edit1->installEventFilter(this);
+
+    RegisterAccess::DisableEditing({}, {ui->Dzenle1});
+    if (RegisterAccess::ReadOnly())
+        ui->StatusBar1->showMessage(QStringLiteral("Salt okunur: ") + RegisterAccess::ReadOnlyReason());
 }
 
 TUyeListForm1::~TUyeListForm1() = default;
@@ -179,6 +185,14 @@ bool TUyeListForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TUyeListForm1::showEvent(QShowEvent *event)
 {
+    // Wide enough for every column of the grid as the rows now need them,
+    // within the screen; a window the operator made wider stays so.
+    const int needed = width() - DBGrid1->width() + DBGrid1->FullWidth();
+    if (needed > width()) {
+        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const int room = screen->availableGeometry().width() - (frameGeometry().width() - width());
+        resize(std::min(needed, room), height());
+    }
     QDialog::showEvent(event);
     CentreOnScreen(this);
 }

@@ -394,6 +394,17 @@ void TDataSet::checkEditing() const
         throw EDatabaseError(QStringLiteral("Veri kümesi düzenleme ya da ekleme durumunda değil"));
 }
 
+QString TDataSet::ReadOnlyMessage() const
+{
+    return QStringLiteral("Veri kümesi salt okunur: değişiklik yapılamaz.");
+}
+
+void TDataSet::checkModifiable() const
+{
+    if (!CanModify())
+        throw EDatabaseError(ReadOnlyMessage());
+}
+
 void TDataSet::settle()
 {
     if (m_state == dsEdit || m_state == dsInsert) {
@@ -470,6 +481,8 @@ void TDataSet::setRecNo(int recNo)
 
 void TDataSet::Append()
 {
+    checkActive();
+    checkModifiable();
     CheckBrowseMode();
     m_insertPos = int(m_view.size());
     m_cur = m_view.empty() ? -1 : int(m_view.size()) - 1;
@@ -508,6 +521,7 @@ void TDataSet::Edit()
     checkActive();
     if (m_state == dsEdit || m_state == dsInsert)
         return;
+    checkModifiable();
     if (m_view.empty()) {
         Append();
         return;
@@ -577,6 +591,7 @@ void TDataSet::Cancel()
 void TDataSet::Delete()
 {
     checkActive();
+    checkModifiable();
     if (m_state == dsInsert) {
         Cancel();
         return;

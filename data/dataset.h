@@ -87,6 +87,10 @@ public:
     void UpdateRecord() { emit notifyUpdateRecord(); }
     void FlushBuffers() {}  // every post is already on disk
     bool Modified() const { return m_modified; }
+    // False while the data set may only be read; Append, Insert, Edit and
+    // Delete are then refused with ReadOnlyMessage.
+    virtual bool CanModify() const { return true; }
+    virtual QString ReadOnlyMessage() const;
 
     // --- filter
     const QString &Filter() const { return m_filterText; }
@@ -184,6 +188,7 @@ private:
     friend class TDataSource;
     void checkActive() const;
     void checkEditing() const;
+    void checkModifiable() const;
     void createFields(const QList<TColumnDef> &columns);
     void rebuildView();
     const TField *masterLink(int &column) const;

@@ -70,20 +70,34 @@ QVariant storedForm(const QVariant &v)
     return v;
 }
 
-// Turns the storage engine's refusal into a message for the operator.
+// What stays true whenever a write is refused: nothing was stored, and what
+// the operator entered is still there to be saved again.
+const char *const kKeptTyping = "Girilen bilgiler kaybolmadı, kaydedilmeyi bekliyor.";
+
+// Turns the storage engine's refusal into a message for the operator: what
+// happened and what to do about it.
 [[noreturn]] void fail(const QString &file, int nativeCode, const QString &text)
 {
+    const QString kept = QString::fromUtf8(kKeptTyping);
     switch (nativeCode & 0xff) {
     case 5: // busy
     case 6: // locked
         throw EDatabaseError(QStringLiteral("'%1' tablosu başka bir program tarafından kilitli; daha sonra yeniden deneyin.").arg(file));
-    case 8: // read-only
-        throw EDatabaseError(QStringLiteral("'%1' tablosuna yazılamıyor: dosya salt okunur.").arg(file));
+    case 8:  // read-only
+    case 14: // the journal beside the table could not be created
+        throw EDatabaseError(QStringLiteral("'%1' tablosuna yazılamıyor: dosya ya da bulunduğu klasör salt okunur "
+                                            "(yazma izni yok). %2 Klasöre yazma izni verildikten sonra yeniden "
+                                            "\"Kaydet\"e basın.").arg(file, kept));
     case 11: // corrupt
     case 26: // not a database
         throw EDatabaseError(QStringLiteral("'%1' tablo dosyası bozuk ya da eksik: %2").arg(file, text));
     case 13: // full
-        throw EDatabaseError(QStringLiteral("'%1' tablosuna yazılamıyor: disk dolu.").arg(file));
+        throw EDatabaseError(QStringLiteral("'%1' tablosuna yazılamadı: disk dolu. %2 Diskte yer açın, sonra "
+                                            "yeniden \"Kaydet\"e basın.").arg(file, kept));
+    case 10: // the system refused a write: a file size limit, a full or failing disk
+        throw EDatabaseError(QStringLiteral("'%1' tablosu diske yazılamadı (disk dolu, dosya boyutu sınırı aşıldı ya "
+                                            "da disk hatası: %2). %3 Diskte yer açın ya da diski denetleyin, sonra "
+                                            "yeniden \"Kaydet\"e basın.").arg(file, text, kept));
     case 19: { // constraint
         static const QRegularExpression column(QStringLiteral("\\.(\\w+)"));
         const QString field = column.match(text).captured(1);
@@ -164,6 +178,14 @@ TTable::~TTable()
 QString TTable::FilePath() const
 {
     return QDir(DatabaseName.isEmpty() ? QDir::currentPath() : DatabaseName).filePath(TableName);
+}
+
+QString TTable::ReadOnlyMessage() const
+{
+    QString text = QStringLiteral("'%1' tablosu salt okunur açık: değişiklik yapılamaz.").arg(TableName);
+    if (!ReadOnlyReason.isEmpty())
+        text += QLatin1Char(' ') + ReadOnlyReason;
+    return text;
 }
 
 QSqlDatabase TTable::database() const { return QSqlDatabase::database(m_connection, false); }
@@ -324,11 +346,14 @@ qint64 TTable::InternalPost(qint64 id, bool inserting, const QVector<QVariant> &
     if (!inserting && written.isEmpty())
         return id;
 
+    // The transaction is begun and committed by statements of our own: a
+    // commit refused for a full disk must keep the storage engine's error
+    // code, which the database object's own commit drops.
     QSqlDatabase db = database();
-    if (!db.transaction())
-        fail(TableName, db.lastError());
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        fail(TableName, q.lastError());
     try {
-        QSqlQuery q(db);
         if (inserting) {
             q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(quotedTable(), names.join(QStringLiteral(", ")),
@@ -341,13 +366,19 @@ qint64 TTable::InternalPost(qint64 id, bool inserting, const QVector<QVariant> &
         if (!inserting)
             q.addBindValue(id);
         exec(q, TableName);
+        // Another program may have removed the record since it was read:
+        // writing nothing is not a save.
+        if (q.numRowsAffected() != 1)
+            throw EDatabaseError(QStringLiteral("'%1' tablosundaki bu kayıt artık yok: başka bir program tarafından "
+                                                "silinmiş. Değişiklikler kaydedilmedi; girilen bilgiler formda duruyor.")
+                                     .arg(TableName));
         const qint64 newId = inserting ? q.lastInsertId().toLongLong() : id;
         q.finish();
-        if (!db.commit())
-            fail(TableName, db.lastError());
+        if (!q.exec(QStringLiteral("COMMIT")))
+            fail(TableName, q.lastError());
         return newId;
     } catch (...) {
-        db.rollback();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
 }
@@ -359,6 +390,10 @@ void TTable::InternalDelete(qint64 id)
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedTable()));
     q.addBindValue(id);
     exec(q, TableName);
+    if (q.numRowsAffected() != 1)
+        throw EDatabaseError(QStringLiteral("'%1' tablosundaki bu kayıt bulunamadı: başka bir program tarafından "
+                                            "silinmiş ya da değiştirilmiş. Hiçbir kayıt silinmedi.")
+                                 .arg(TableName));
 }
 
 QByteArray TTable::InternalLoadBlob(qint64 id, int column)

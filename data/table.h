@@ -20,6 +20,11 @@ public:
     QString TableName;     // file name, such as "Uye.db"
     int LockTimeoutMs = 2000; // how long to wait for another program's lock
     bool ReadOnly = false;    // also in force when the file cannot be written
+    // Why the table is only read, told when a change is refused.
+    QString ReadOnlyReason;
+
+    bool CanModify() const override { return !ReadOnly; }
+    QString ReadOnlyMessage() const override;
 
     QString FilePath() const;
 

@@ -31,6 +31,11 @@ public:
 
     // Ends the message loop after the current message.
     void Terminate();
+
+    // Runs `handler` in the message loop when the system asks the program to
+    // end (SIGTERM, as at the end of a desktop session or a shutdown, and
+    // SIGHUP), instead of the program being ended on the spot.
+    void CatchTerminationSignals(std::function<void()> handler);
     bool Terminated() const { return m_terminated; }
 
     static TApplication *instance() { return static_cast<TApplication *>(QCoreApplication::instance()); }
@@ -42,6 +47,7 @@ private:
     };
     QList<Form> m_forms;
     bool m_terminated = false;
+    std::function<void()> m_onTermination;
 };
 
 // Shows the exception being handled in the standard error box; call it from

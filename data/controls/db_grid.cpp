@@ -8,7 +8,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <optional>
 
 // The rows and columns of the grid, read from the data set on demand.
@@ -107,7 +109,8 @@ public:
     {
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         const TField *f = fieldAt(index.column());
-        if (editable && f && !f->Calculated() && !f->IsBlob() && index.row() == currentRow())
+        if (editable && f && !f->Calculated() && !f->IsBlob() && index.row() == currentRow()
+            && dataSet()->CanModify())
             flags |= Qt::ItemIsEditable;
         return flags;
     }
@@ -294,6 +297,7 @@ void TDBGrid::setDataSource(TDataSource *source)
             if (QLineEdit *editor = m_delegate->openEditor(); editor && state() == QAbstractItemView::EditingState)
                 closeEditor(editor, QAbstractItemDelegate::NoHint);
             m_model->refresh();
+            widenToCurrentRow();
             syncToCursor();
         });
         connect(source, &TDataSource::stateChanged, this, [this] {
@@ -340,16 +344,42 @@ void TDBGrid::applyOptions()
 void TDBGrid::applyWidths()
 {
     const QList<TColumn> &cols = m_model->columns;
+    const QVector<int> fitted = fittingWidths();
     for (int i = 0; i < cols.size(); ++i)
-        setColumnWidth(i, cols[i].Width == TColumn::FitWidth ? fittingWidth(i) : cols[i].Width);
+        setColumnWidth(i, cols[i].Width == TColumn::FitWidth ? fitted[i] : cols[i].Width);
 }
 
-int TDBGrid::fittingWidth(int column) const
+void TDBGrid::widenToCurrentRow()
 {
-    const int caption = horizontalHeader()->sectionSizeHint(column);
-    const TField *f = m_model->fieldAt(column);
-    if (!f)
-        return caption;
+    // An edited value may need more room; a full measure waits for the
+    // next change of the rows, so the grid does not walk every record on
+    // each keystroke.
+    const QList<TColumn> &cols = m_model->columns;
+    const int row = m_model->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    for (int i = 0; i < cols.size(); ++i) {
+        const TField *f = m_model->fieldAt(i);
+        if (cols[i].Width != TColumn::FitWidth || !f)
+            continue;
+        const int wanted = std::min(cellWidth(m_model->index(row, i).data().toString()), fullSizeWidth(f));
+        if (wanted > columnWidth(i))
+            setColumnWidth(i, wanted);
+    }
+}
+
+int TDBGrid::cellWidth(const QString &text) const
+{
+    // Measured the way the cells are painted, with room for the grid line.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() + (showGrid() ? 1 : 0);
+}
+
+int TDBGrid::fullSizeWidth(const TField *f) const
+{
     QString value;
     switch (f->DataType()) {
     case ftString:
@@ -369,14 +399,75 @@ int TDBGrid::fittingWidth(int column) const
         value = QString(10, QLatin1Char('0'));
         break;
     }
-    // Measured the way the cells are painted, with room for the grid line.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = value;
-    const int cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width()
-                   + (showGrid() ? 1 : 0);
-    return std::max(caption, cell);
+    return cellWidth(value);
+}
+
+QVector<int> TDBGrid::fittingWidths() const
+{
+    const QList<TColumn> &cols = m_model->columns;
+    QVector<int> widths(cols.size(), 0);
+    QVector<const TField *> fields(cols.size(), nullptr);
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Width == TColumn::FitWidth)
+            fields[i] = m_model->fieldAt(i);
+    if (std::none_of(fields.cbegin(), fields.cend(), [](const TField *f) { return f; }))
+        return widths;
+    // Only the longest texts can be the widest: the rows are walked once,
+    // row by row as the model reads them, for lengths, and a few
+    // candidates of each column are measured.
+    constexpr int kCandidates = 8;
+    QVector<QList<QString>> longest(cols.size());
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i < cols.size(); ++i) {
+            if (!fields[i])
+                continue;
+            QList<QString> &kept = longest[i];
+            QString text = m_model->index(row, i).data().toString();
+            if (kept.size() == kCandidates && text.size() <= kept.constLast().size())
+                continue;
+            const auto at = std::upper_bound(kept.begin(), kept.end(), text,
+                                             [](const QString &a, const QString &b) { return a.size() > b.size(); });
+            kept.insert(at, std::move(text));
+            if (kept.size() > kCandidates)
+                kept.removeLast();
+        }
+    for (int i = 0; i < cols.size(); ++i) {
+        const int caption = horizontalHeader()->sectionSizeHint(i);
+        if (!fields[i]) {
+            widths[i] = caption;
+            continue;
+        }
+        int widest = 0;
+        for (const QString &text : std::as_const(longest[i]))
+            widest = std::max(widest, cellWidth(text));
+        widths[i] = std::max(caption, std::min(widest, fullSizeWidth(fields[i])));
+    }
+    return widths;
+}
+
+int TDBGrid::FullWidth() const
+{
+    int width = verticalHeader()->sizeHint().width() + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        width += columnWidth(i);
+    return width;
+}
+
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    // A value cut short by its column shows whole under the mouse.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? index.data().toString() : QString();
+        if (!text.isEmpty() && cellWidth(text) > columnWidth(index.column()))
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void TDBGrid::changeEvent(QEvent *event)

@@ -13,9 +13,11 @@ class TDBGridModel;
 class TDBGridDelegate;
 
 struct TColumn {
-    // A width that fits the column to its caption and to a value of its
+    // A width that fits the column to its caption and to the widest value
+    // of its field among the records, never wider than a value of the
     // field's full size (every character a field holds, a whole date), in
-    // the fonts the grid actually shows them in.
+    // the fonts the grid actually shows them in. Measured again when the
+    // records or the font change; a value cut short shows whole in a tooltip.
     static constexpr int FitWidth = 0;
 
     QString FieldName;
@@ -45,6 +47,10 @@ public:
     // field refuses it.
     void UpdateRecord();
 
+    // The width the grid needs to show every column whole, row indicator,
+    // frame and vertical scroll bar included.
+    int FullWidth() const;
+
 signals:
     void DblClick();
 
@@ -54,13 +60,17 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void syncToCursor();
     void moveCursorTo(int row);
     void applyOptions();
     void applyWidths();
-    int fittingWidth(int column) const;
+    void widenToCurrentRow();
+    QVector<int> fittingWidths() const;
+    int cellWidth(const QString &text) const;
+    int fullSizeWidth(const TField *field) const;
     TDataSet *dataSet() const;
 
     TDBGridModel *m_model;

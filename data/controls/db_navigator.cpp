@@ -67,9 +67,10 @@ void TDBNavigator::updateButtons()
     m_buttons[nbPrior]->setEnabled(up);
     m_buttons[nbNext]->setEnabled(down);
     m_buttons[nbLast]->setEnabled(down);
-    m_buttons[nbInsert]->setEnabled(active && !editing);
-    m_buttons[nbDelete]->setEnabled(active && !(ds->Bof() && ds->Eof()));
-    m_buttons[nbEdit]->setEnabled(active && !editing);
+    const bool modifiable = active && ds->CanModify();
+    m_buttons[nbInsert]->setEnabled(modifiable && !editing);
+    m_buttons[nbDelete]->setEnabled(modifiable && !(ds->Bof() && ds->Eof()));
+    m_buttons[nbEdit]->setEnabled(modifiable && !editing);
     m_buttons[nbPost]->setEnabled(editing);
     m_buttons[nbCancel]->setEnabled(editing);
     m_buttons[nbRefresh]->setEnabled(active && !editing);

@@ -59,7 +59,7 @@ bool TFieldDataLink::Editing() const
 bool TFieldDataLink::CanModify() const
 {
     const TField *f = Field();
-    return f && !f->Calculated();
+    return f && !f->Calculated() && DataSet()->CanModify();
 }
 
 bool TFieldDataLink::Modify()

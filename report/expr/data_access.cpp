@@ -8,6 +8,7 @@
 
 #include "report/core/string_table.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QIODevice>
 #include <QPointer>
@@ -123,7 +124,17 @@ void qpGetComponents(QObject *owner, const QMetaObject &cls, QStringList &list, 
             if (o != skip && !o->objectName().isEmpty() && o->metaObject()->inherits(&cls))
                 list << prefix + o->objectName();
     }
-    list.sort(Qt::CaseInsensitive);
+    qpSortComponentNames(list);
+}
+
+void qpSortComponentNames(QStringList &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+        const bool aOwn = !a.contains(QLatin1Char('.')), bOwn = !b.contains(QLatin1Char('.'));
+        if (aOwn != bOwn)
+            return aOwn;
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
 }
 
 TDataSet *qpGetDataSet(const QString &name)

@@ -33,6 +33,10 @@ QObject *qpFindComponent(QObject *owner, const QString &name);
 // the others as container "." name. Components are found at any depth of a
 // container, so those of nested frames are listed with their container.
 void qpGetComponents(QObject *owner, const QMetaObject &cls, QStringList &list, QObject *skip = nullptr);
+// Sorts component names as lists offer them: the owner's own (names without
+// a container) first, so that a list starts on the report's own data, then
+// those of other windows, each group by name.
+void qpSortComponentNames(QStringList &list);
 TDataSet *qpGetDataSet(const QString &name);
 // Resolves `name` into a data set and field name; `dataSet` comes in as the
 // default. The field name is empty unless the data set has that field.

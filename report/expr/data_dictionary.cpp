@@ -39,7 +39,7 @@ void applyAliases(const QStringList &names, const TqpVariables &aliases, QString
         const QString alias = aliases.GetVariable(name).toString();
         list << (alias.isEmpty() ? name : alias);
     }
-    list.sort(Qt::CaseInsensitive);
+    qpSortComponentNames(list);
 }
 
 } // namespace

@@ -217,8 +217,9 @@ private slots:
                  QStringList({"Zelvan"}));
         QStringList created = QDir(folder).entryList(QDir::Files);
         created.sort();
+        // The lock file names this program as the register's holder while it runs.
         QCOMPARE(created, QStringList({"Aidat.db", "Ilce.db", "Mahal.db", "Sehir.db", "Uye.db", "UyeForm.qpf",
-                                       "UyeList.qpf"}));
+                                       "UyeList.qpf", "Zelvan.lock"}));
         QCOMPARE(SehirTanim1->Table1->RecordCount(), 81);
         QCOMPARE(QDir::currentPath(), folder); // where the windows find their templates
         QCOMPARE(AnaMenu1->statusBar()->findChildren<QLabel *>().last()->text(), QDir::toNativeSeparators(folder));

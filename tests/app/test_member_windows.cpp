@@ -6,14 +6,20 @@
 #include "application.h"
 #include "data_source.h"
 #include "db_combo_box.h"
+#include "db_error.h"
 #include "db_edit.h"
 #include "db_grid.h"
 #include "db_image.h"
 #include "db_lookup_combo_box.h"
 #include "forms.h"
 #include "member_store.h"
+#include "open_picture_dialog.h"
 #include "program_session.h"
 #include "preview_form.h"
+#include "register_access.h"
+#include "register_lock.h"
+#include "report/designer/field_chooser.h"
+#include "report/designer/ins_fields_form.h"
 #include "report/designer/designer_form.h"
 #include "report/designer/designer_state.h"
 #include "report/engine/prepared_pages.h"
@@ -22,6 +28,7 @@
 #include "report/model/picture_view.h"
 #include "report/model/report.h"
 #include "resim.h"
+#include "sehirtanim.h"
 #include "scripted_ui.h"
 #include "table.h"
 #include "takvim.h"
@@ -37,6 +44,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSysInfo>
+#include <QTimer>
+#include <QToolTip>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -46,6 +59,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +194,71 @@ void copyTemplate(const char *name)
     QVERIFY(QFile::copy(QStringLiteral(":/templates/") + QLatin1String(name), QLatin1String(name)));
     QFile(QLatin1String(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
+
+// A small disk of its own mounted over the session's folder, where the
+// system allows it (as root): the real "no space left" of a full disk.
+struct SmallDisk {
+    explicit SmallDisk(const QString &path) : folder(path)
+    {
+        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=2m") == 0;
+        // The folder's name now leads to the new disk.
+        QDir::setCurrent(path);
+    }
+    ~SmallDisk()
+    {
+        if (!mounted)
+            return;
+        QDir::setCurrent(QDir::tempPath());
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+        QDir::setCurrent(folder);
+    }
+    // Takes every free byte.
+    void fill()
+    {
+        QFile filler(QDir(folder).filePath(QStringLiteral("dolgu")));
+        filler.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void empty() { QFile::remove(QDir(folder).filePath(QStringLiteral("dolgu"))); }
+
+    QString folder;
+    bool mounted = false;
+};
+
+// A file size limit of one byte on this process: every write that would
+// grow a file is refused.
+struct SizeLimit {
+    SizeLimit()
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // refused, not killed
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~SizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved); }
+    rlimit saved{};
+};
+
+// The folder becomes read-only to this program: its permissions, and for
+// root (whom permissions do not stop) file access as an ordinary user.
+struct WriteRefused {
+    explicit WriteRefused(const QString &path) : folder(QFile::encodeName(path))
+    {
+        ::chmod(folder.constData(), 0555);
+        if (::geteuid() == 0)
+            ::setfsuid(65534);
+    }
+    ~WriteRefused()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(0);
+        ::chmod(folder.constData(), 0700);
+    }
+    QByteArray folder;
+};
 
 } // namespace
 
@@ -437,7 +522,7 @@ private slots:
         QTest::newRow("yes") << three << false << QMessageBox::Yes << QStringList{"Ali", "Zeki"} << "Zeki" << true
                              << false;
         QTest::newRow("no") << three << false << QMessageBox::No << three << "Veli" << false << false;
-        QTest::newRow("new unsaved row: dropped") << three << true << QMessageBox::Yes << three << "Zeki" << false
+        QTest::newRow("new unsaved row: dropped") << three << true << QMessageBox::Yes << three << "Zeki" << true
                                                   << false;
         QTest::newRow("empty table: refused") << QStringList() << false << QMessageBox::Yes << QStringList() << ""
                                               << false << true;
@@ -584,42 +669,66 @@ private slots:
         QVERIFY(field("Gsm")->IsNull());
     }
 
+    // Every way the window or the program ends asks about a changed row,
+    // whether the window was opened from the list, on its own over the
+    // cursor's row, or for a new member.
     void closingWithUnsavedChangesAsks_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("opened");
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<bool>("refused"); // the row holds a number in use
+        const char *const ways[] = {"Kapat", "Esc", "close", "Çıkış", "toolbar Kapat", "main window", "session end"};
+        const char *const openings[] = {"shown", "from the list", "new member"};
         // Rows that keep the program running come first: ending it cannot be undone.
-        for (const char *how : {"Kapat", "Esc", "close", "Çıkış", "main window"}) {
-            const QString way = QString::fromUtf8(how);
-            QTest::addRow("%s, Vazgeç", how) << way << QMessageBox::Cancel << false;
-            QTest::addRow("%s, Evet refused", how) << way << QMessageBox::Yes << true;
-        }
-        for (const char *how : {"Kapat", "Esc", "close", "Çıkış", "main window"}) {
-            const QString way = QString::fromUtf8(how);
-            QTest::addRow("%s, Evet", how) << way << QMessageBox::Yes << false;
-            QTest::addRow("%s, Hayır", how) << way << QMessageBox::No << false;
-        }
+        for (const char *how : ways)
+            for (const char *opened : openings) {
+                QTest::addRow("%s, %s, Vazgeç", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Cancel << false;
+                QTest::addRow("%s, %s, Evet refused", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << true;
+            }
+        for (const char *how : ways)
+            for (const char *opened : openings) {
+                QTest::addRow("%s, %s, Evet", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << false;
+                QTest::addRow("%s, %s, Hayır", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::No << false;
+            }
     }
 
     void closingWithUnsavedChangesAsks()
     {
         QFETCH(QString, how);
+        QFETCH(QString, opened);
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(bool, refused);
-        const bool ending = how == QStringLiteral("Çıkış") || how == QLatin1String("main window");
+        const bool ending = how == QStringLiteral("Çıkış") || how == QLatin1String("main window")
+                            || how == QLatin1String("toolbar Kapat") || how == QLatin1String("session end");
         const bool stays = answer == QMessageBox::Cancel || refused;
+        const bool newMember = opened == QLatin1String("new member");
         if (ending && stays)
             QVERIFY(!app()->Terminated());
         startUp([](TTable &t) { seedMembers(t, {"Ali", "Veli"}); });
-        goTo("Veli");
         AnaMenu1->show();
-        openRegistration();
+        if (opened == QLatin1String("from the list")) {
+            // As the operator does: the list from the toolbar, a double click on the member.
+            AnaMenu1->findChild<QAction *>(QStringLiteral("ToolButton2"))->trigger();
+            TDBGrid *grid = UyeListForm1->DBGrid1;
+            QVERIFY(QTest::qWaitForWindowExposed(UyeListForm1));
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+            QVERIFY(UyeKayitForm1->isVisible());
+            QApplication::setActiveWindow(UyeKayitForm1);
+        } else if (newMember) {
+            AnaMenu1->findChild<QAction *>(QStringLiteral("ToolButton1"))->trigger();
+            QApplication::setActiveWindow(UyeKayitForm1);
+        } else {
+            goTo("Veli");
+            openRegistration();
+        }
         auto *name = child<TDBEdit>(UyeKayitForm1, "DBEdit3");
+        QCOMPARE(name->text(), newMember ? QString() : QStringLiteral("Veli"));
         retype(name, QStringLiteral("Veli Can"));
         if (refused)
             retype(child<TDBEdit>(UyeKayitForm1, "DBEdit1"), QStringLiteral("1"));
         m_ui->answers << answer;
+        bool sessionGoesOn = false;
         if (how == QLatin1String("Kapat")) {
             click(UyeKayitForm1, "ToolButton9");
         } else if (how == QLatin1String("Esc")) {
@@ -631,6 +740,10 @@ private slots:
             UyeKayitForm1->close();
         } else if (how == QStringLiteral("Çıkış")) {
             AnaMenu1->findChild<QAction *>(QStringLiteral("k1"))->trigger();
+        } else if (how == QLatin1String("toolbar Kapat")) {
+            AnaMenu1->findChild<QAction *>(QStringLiteral("ToolButton5"))->trigger();
+        } else if (how == QLatin1String("session end")) {
+            sessionGoesOn = !AnaMenu1->SessionEnding(true);
         } else {
             AnaMenu1->close();
         }
@@ -640,12 +753,15 @@ private slots:
         QCOMPARE(m_ui->boxes.first().icon, QMessageBox::Question);
         QCOMPARE(m_ui->boxes.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(m_ui->errors().size(), refused ? 1 : 0);
+        const QStringList stored{"Ali", "Veli"};
+        if (how == QLatin1String("session end"))
+            QCOMPARE(sessionGoesOn, stays);
         if (stays) {
             // Everything typed is still there, being edited.
             QVERIFY(UyeKayitForm1->isVisible());
-            QCOMPARE(members()->State(), dsEdit);
+            QCOMPARE(members()->State(), newMember ? dsInsert : dsEdit);
             QCOMPARE(name->text(), QStringLiteral("Veli Can"));
-            QCOMPARE(storedNames(), QStringList({"Ali", "Veli"}));
+            QCOMPARE(storedNames(), stored);
             if (ending)
                 QVERIFY(!app()->Terminated());
             return;
@@ -653,9 +769,22 @@ private slots:
         if (!ending)
             QVERIFY(!UyeKayitForm1->isVisible());
         QCOMPARE(members()->State(), dsBrowse);
-        QCOMPARE(storedNames(), QStringList({"Ali", answer == QMessageBox::Yes ? "Veli Can" : "Veli"}));
-        if (ending)
+        const QStringList saved = newMember ? stored + QStringList{"Veli Can"} : QStringList{"Ali", "Veli Can"};
+        QCOMPARE(storedNames(), answer == QMessageBox::Yes ? saved : stored);
+        if (ending && how != QLatin1String("session end"))
             QVERIFY(app()->Terminated());
+    }
+
+    // A session that ends without leave to ask anything keeps what was typed.
+    void sessionEndingWithoutAskingSaves()
+    {
+        startUp([](TTable &t) { seedMembers(t, {"Ali", "Veli"}); });
+        goTo("Veli");
+        openRegistration();
+        retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Veli Can"));
+        QVERIFY(AnaMenu1->SessionEnding(false));
+        QVERIFY(m_ui->boxes.isEmpty());
+        QCOMPARE(storedNames(), QStringList({"Ali", "Veli Can"}));
     }
 
     void closingWithoutChangesAsksNothing()
@@ -1394,6 +1523,422 @@ private slots:
         click(UyeListForm1, "ToolButton2");
         QVERIFY2(printed.contains(QStringLiteral("Düzenlendi")), qPrintable(printed.join(QLatin1Char('|'))));
         QVERIFY(m_ui->errors().isEmpty());
+    }
+
+    // The system asks the program to end (a session ending without asking,
+    // a shutdown): a changed row is saved and the program ends; a row that
+    // cannot be saved keeps the program open, saying so.
+    void terminationSignalKeepsTheTyping_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("save refused") << true;
+    }
+
+    void terminationSignalKeepsTheTyping()
+    {
+        QFETCH(bool, refused);
+        MemberStore::PrepareWorkingFolder(m_dir->path());
+        {
+            TTable t;
+            t.TableName = QStringLiteral("Uye.db");
+            t.Open();
+            seedMembers(t, {"Ali", "Veli"});
+        }
+        bool stayedOpen = false;
+        QString nameAfter;
+        QTimer::singleShot(0, app(), [&] {
+            goTo("Veli");
+            openRegistration();
+            retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Veli Can"));
+            if (refused)
+                retype(child<TDBEdit>(UyeKayitForm1, "DBEdit1"), QStringLiteral("1"));
+            ::raise(SIGTERM);
+            // The signal is handled by the message loop.
+            QVERIFY(QTest::qWaitFor([&] { return !m_ui->errors().isEmpty() || members()->State() == dsBrowse; }, 5000));
+            if (members()->State() == dsBrowse)
+                return;
+            // Still running: the operator finds the typing and leaves.
+            stayedOpen = true;
+            nameAfter = child<TDBEdit>(UyeKayitForm1, "DBEdit3")->text();
+            click(UyeKayitForm1, "ToolButton2");
+            AnaMenu1->k1Click();
+        });
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 0);
+        QCOMPARE(stayedOpen, refused);
+        QCOMPARE(storedNames(), QStringList({"Ali", refused ? "Veli" : "Veli Can"}));
+        if (refused) {
+            QCOMPARE(nameAfter, QStringLiteral("Veli Can"));
+            QVERIFY2(!m_ui->errors().isEmpty() && m_ui->errors().last().contains(QStringLiteral("program açık kaldı")), qPrintable(m_ui->errors().join(QLatin1Char(10))));
+        }
+    }
+
+    // ------------------------------------------------------------ one register, one program that writes it
+
+    // A second program on the register: the first here is the real program
+    // started by the test. Declined, nothing opens; accepted, every window
+    // shows the members and every editing command is disabled and says why.
+    // When the holder is killed its lock is taken over.
+    void secondProgramOpensTheRegisterReadOnly()
+    {
+        MemberStore::PrepareWorkingFolder(m_dir->path());
+        {
+            TTable t;
+            t.TableName = QStringLiteral("Uye.db");
+            t.Open();
+            seedMembers(t, {"Ali", "Veli"});
+        }
+        QProcess holder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+        holder.setProcessEnvironment(env);
+        holder.start(QStringLiteral(ZELVAN_PROGRAM), {m_dir->path()});
+        QVERIFY(holder.waitForStarted());
+        const QString lockFile = m_dir->filePath(QLatin1String(TRegisterLock::kFileName));
+        const QByteArray holderPid = "pid=" + QByteArray::number(holder.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QFile f(lockFile);
+                return f.open(QIODevice::ReadOnly) && f.readAll().contains(holderPid);
+            }(),
+            30000);
+
+        // Declined: the program ends at once, no window made.
+        m_ui->answers << QMessageBox::No;
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 0);
+        QVERIFY(app()->Forms().isEmpty());
+        QCOMPARE(m_ui->boxes.size(), 1);
+        const QString question = m_ui->boxes[0].text;
+        for (const QString &part : {QSysInfo::machineHostName(), QString::fromLocal8Bit(qgetenv("USER")),
+                                    QStringLiteral("Açıldığı zaman: %1").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+                                    QStringLiteral("salt okunur açılsın mı")})
+            if (!part.isEmpty())
+                QVERIFY2(question.contains(part), qPrintable(question));
+        QCOMPARE(m_ui->boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+
+        // Accepted: read-only.
+        m_ui->answers << QMessageBox::Yes;
+        startUp();
+        const QString why = RegisterAccess::ReadOnlyReason();
+        QVERIFY2(why.contains(QSysInfo::machineHostName()), qPrintable(why));
+        QCOMPARE(members()->RecordCount(), 2);
+        auto *newMember = AnaMenu1->findChild<QAction *>(QStringLiteral("ToolButton1"));
+        QVERIFY(!newMember->isEnabled());
+        QCOMPARE(newMember->toolTip(), why);
+        QVERIFY(!AnaMenu1->findChild<QAction *>(QStringLiteral("yeGirii1"))->isEnabled());
+        goTo("Veli");
+        openRegistration();
+        for (const char *button : {"ToolButton1", "ToolButton3", "SpeedButton1", "SpeedButton2"}) {
+            QVERIFY2(!child<QToolButton>(UyeKayitForm1, button)->isEnabled(), button);
+            QCOMPARE(child<QToolButton>(UyeKayitForm1, button)->toolTip(), why);
+        }
+        for (const char *action : {"Dzenle1", "ResimEkle1", "ResimSil1"})
+            QVERIFY2(!child<QAction>(UyeKayitForm1, action)->isEnabled(), action);
+        QVERIFY(!child<QAction>(UyeListForm1, "Dzenle1")->isEnabled());
+        QVERIFY(child<QToolButton>(UyeKayitForm1, "ToolButton7")->isEnabled()); // printing stays
+        auto *name = child<TDBEdit>(UyeKayitForm1, "DBEdit3");
+        QVERIFY(name->isReadOnly());
+        QTest::keyClicks(name, QStringLiteral(" Can"));
+        QCOMPARE(name->text(), QStringLiteral("Veli"));
+        QCOMPARE(members()->State(), dsBrowse);
+        QVERIFY(!SehirTanim1->findChild<QToolButton *>(QStringLiteral("nbInsert"))->isEnabled());
+        // The data layer refuses as well, with the reason.
+        for (const auto &change : std::initializer_list<std::function<void()>>{
+                 [] { members()->Edit(); }, [] { members()->Append(); }, [] { members()->Delete(); },
+                 [] { SehirTanim1->Table1->Edit(); }})
+            try {
+                change();
+                QFAIL("a read-only register took a change");
+            } catch (const EDatabaseError &e) {
+                QVERIFY2(e.message().contains(why), qPrintable(e.message()));
+            }
+        // Browsing and searching work.
+        AnaMenu1->yeBul1Click();
+        child<QLineEdit>(UyeListForm1, "Edit1")->setText(QStringLiteral("ve"));
+        click(UyeListForm1, "ToolButton1");
+        QCOMPARE(visibleNames(), QStringList{"Veli"});
+        QCOMPARE(storedNames(), QStringList({"Ali", "Veli"}));
+
+        // A holder that crashes leaves its file; the lock itself is free.
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(QFile::exists(lockFile));
+        TRegisterLock next;
+        QCOMPARE(next.TryLock(m_dir->path()), TRegisterLock::Locked);
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("pid=" + QByteArray::number(QCoreApplication::applicationPid())));
+    }
+
+    // The program holds its register from start to end, and lets it go when it ends.
+    void theRegisterIsLockedForTheProgramsRun()
+    {
+        MemberStore::PrepareWorkingFolder(m_dir->path());
+        TRegisterLock::Result whileRunning = TRegisterLock::NotPossible;
+        qint64 holderPid = 0;
+        QTimer::singleShot(0, app(), [&] {
+            TRegisterLock other;
+            whileRunning = other.TryLock(m_dir->path());
+            holderPid = other.holder().pid;
+            AnaMenu1->k1Click();
+        });
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 0);
+        QCOMPARE(whileRunning, TRegisterLock::HeldElsewhere);
+        QCOMPARE(holderPid, QCoreApplication::applicationPid());
+        QVERIFY(!QFile::exists(m_dir->filePath(QLatin1String(TRegisterLock::kFileName))));
+        TRegisterLock after;
+        QCOMPARE(after.TryLock(m_dir->path()), TRegisterLock::Locked);
+    }
+
+    // A folder the program may not write opens read-only after asking.
+    void readOnlyFolderOpensReadOnly()
+    {
+        MemberStore::PrepareWorkingFolder(m_dir->path());
+        const WriteRefused refused(m_dir->path());
+        m_ui->answers << QMessageBox::Yes;
+        startUp();
+        QCOMPARE(m_ui->boxes.size(), 1);
+        QVERIFY2(m_ui->boxes[0].text.contains(QStringLiteral("salt okunur")), qPrintable(m_ui->boxes[0].text));
+        QVERIFY(RegisterAccess::ReadOnly());
+        QVERIFY(!child<QToolButton>(UyeKayitForm1, "ToolButton1")->isEnabled());
+    }
+
+    // What another program did underneath, or a disk that refuses the
+    // write: the save or delete is refused in Turkish, saying what to do,
+    // nothing is reported as done, and the typing stays on the form.
+    void refusedWritesKeepTheTyping_data()
+    {
+        QTest::addColumn<QString>("underneath");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("recoverable"); // once the cause is gone, Kaydet stores the typing
+        QTest::newRow("row deleted by another program") << "deleted" << "başka bir program tarafından silinmiş" << false;
+        QTest::newRow("full disk") << "full" << "Diskte yer açın" << true;
+        QTest::newRow("file size limit") << "limit" << "Diskte yer açın" << true;
+        QTest::newRow("read-only folder") << "read-only" << "salt okunur" << true;
+    }
+
+    void refusedWritesKeepTheTyping()
+    {
+        QFETCH(QString, underneath);
+        QFETCH(QString, message);
+        QFETCH(bool, recoverable);
+        std::unique_ptr<SmallDisk> disk;
+        if (underneath == QLatin1String("full")) {
+            disk = std::make_unique<SmallDisk>(m_dir->path());
+            if (!disk->mounted)
+                QSKIP("no tmpfs can be mounted here; the file size limit row stands in");
+        }
+        startUp([](TTable &t) { seedMembers(t, {"Ali", "Veli", "Zeki"}); });
+        goTo("Veli");
+        openRegistration();
+        auto *name = child<TDBEdit>(UyeKayitForm1, "DBEdit3");
+        retype(name, QStringLiteral("Veli Can"));
+        std::unique_ptr<WriteRefused> readOnly;
+        std::unique_ptr<SizeLimit> limit;
+        if (underneath == QLatin1String("deleted")) {
+            TTable other; // a second connection, as another program has
+            other.TableName = QStringLiteral("Uye.db");
+            other.Open();
+            other.setRecNo(2);
+            QCOMPARE(other.FieldByName(QStringLiteral("AdiSoyadi"))->AsString(), QStringLiteral("Veli"));
+            other.Delete();
+        } else if (underneath == QLatin1String("full")) {
+            disk->fill();
+        } else if (underneath == QLatin1String("limit")) {
+            limit = std::make_unique<SizeLimit>();
+        } else {
+            readOnly = std::make_unique<WriteRefused>(m_dir->path());
+        }
+        click(UyeKayitForm1, "ToolButton1");
+        QCOMPARE(m_ui->errors().size(), 1);
+        const QString error = m_ui->errors()[0];
+        QVERIFY2(error.contains(message), qPrintable(error));
+        if (recoverable)
+            QVERIFY2(error.contains(QStringLiteral("\"Kaydet\"")), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("database")) && !error.contains(QLatin1String("disk is full")),
+                 qPrintable(error));
+        QVERIFY(UyeKayitForm1->isVisible());
+        QCOMPARE(members()->State(), dsEdit);
+        QCOMPARE(name->text(), QStringLiteral("Veli Can"));
+        limit.reset();
+        readOnly.reset();
+        if (disk)
+            disk->empty();
+        QCOMPARE(storedNames(), underneath == QLatin1String("deleted") ? QStringList({"Ali", "Zeki"})
+                                                                       : QStringList({"Ali", "Veli", "Zeki"}));
+        if (!recoverable)
+            return;
+        // The cause gone, "Kaydet" again stores what was typed.
+        click(UyeKayitForm1, "ToolButton1");
+        QCOMPARE(m_ui->errors().size(), 1);
+        QVERIFY(!UyeKayitForm1->isVisible());
+        QCOMPARE(storedNames(), QStringList({"Ali", "Veli Can", "Zeki"}));
+        endSession();
+        disk.reset();
+        QVERIFY(beginSession());
+    }
+
+    // Deleting a member another program deleted first is not reported as done.
+    void deletingARowDeletedUnderneath()
+    {
+        startUp([](TTable &t) { seedMembers(t, {"Ali", "Veli"}); });
+        goTo("Veli");
+        openRegistration();
+        {
+            TTable other;
+            other.TableName = QStringLiteral("Uye.db");
+            other.Open();
+            other.Last();
+            other.Delete();
+        }
+        m_ui->answers << QMessageBox::Yes;
+        click(UyeKayitForm1, "ToolButton3");
+        QVERIFY(!boxTexts().contains(QStringLiteral("Kayıt Silinidi!")));
+        QCOMPARE(m_ui->errors().size(), 1);
+        QVERIFY2(m_ui->errors()[0].contains(QStringLiteral("başka bir program tarafından silinmiş")),
+                 qPrintable(m_ui->errors()[0]));
+    }
+
+    // A new member's number taken in the meantime: the next free one, and
+    // the operator is told which.
+    void newMemberNumberTakenMeanwhile()
+    {
+        startUp([](TTable &t) { seedMembers(t, {"Ali"}); });
+        AnaMenu1->yeGirii1Click();
+        QCOMPARE(field("KayitNo")->AsFloat(), 2.0);
+        retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Yeni"));
+        {
+            TTable other;
+            other.TableName = QStringLiteral("Uye.db");
+            other.Open();
+            other.Append();
+            other.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(2);
+            other.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Başka"));
+            other.Post();
+        }
+        click(UyeKayitForm1, "ToolButton1");
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join('\n')));
+        QCOMPARE(m_ui->boxes.size(), 1);
+        QVERIFY2(m_ui->boxes[0].text.contains(QStringLiteral("Kayıt No 2")) && m_ui->boxes[0].text.contains(QStringLiteral("3 numarasıyla")),
+                 qPrintable(m_ui->boxes[0].text));
+        QVERIFY(!UyeKayitForm1->isVisible());
+        TTable stored;
+        stored.TableName = QStringLiteral("Uye.db");
+        stored.Open();
+        stored.Last();
+        QCOMPARE(stored.FieldByName(QStringLiteral("AdiSoyadi"))->AsString(), QStringLiteral("Yeni"));
+        QCOMPARE(stored.FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 3.0);
+    }
+
+    // ------------------------------------------------------------ the list shows its columns
+
+    // Sixty ordinary members: the list opens showing every column whole,
+    // without scrolling sideways, within the screen; a column follows the
+    // values present, not the field's full size; a value cut short shows
+    // whole in a tooltip.
+    void listOpensShowingEveryColumn()
+    {
+        startUp([](TTable &t) {
+            const QStringList names{"Ahmet Yılmaz", "Ayşe Kaya", "Mehmet Öztürk", "Fatma Şahin", "Mustafa Çelik",
+                                    "Zeynep Aydın"};
+            for (int i = 1; i <= 60; ++i) {
+                t.Append();
+                t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(i);
+                t.FieldByName(QStringLiteral("Tarih"))->setAsString(QStringLiteral("12.03.2024"));
+                t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(names[i % names.size()]);
+                t.FieldByName(QStringLiteral("IsTel"))->setAsString(QStringLiteral("0312 555 12 %1").arg(i, 2, 10, QLatin1Char('0')));
+                t.FieldByName(QStringLiteral("EvTel"))->setAsString(QStringLiteral("0312 444 10 %1").arg(i, 2, 10, QLatin1Char('0')));
+                t.FieldByName(QStringLiteral("Gsm"))->setAsString(QStringLiteral("0532 123 45 %1").arg(i, 2, 10, QLatin1Char('0')));
+                t.FieldByName(QStringLiteral("Mahalle"))->setAsString(QStringLiteral("Cumhuriyet"));
+                t.FieldByName(QStringLiteral("KanGrubu"))->setAsString(QStringLiteral("AB rh (+)"));
+                t.Post();
+            }
+        });
+        AnaMenu1->yeBul1Click();
+        QVERIFY(QTest::qWaitForWindowExposed(UyeListForm1));
+        TDBGrid *grid = UyeListForm1->DBGrid1;
+        QVERIFY(UyeListForm1->frameGeometry().width() <= UyeListForm1->screen()->availableGeometry().width());
+        int columns = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            columns += grid->columnWidth(c);
+        QVERIFY2(columns <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("columns %1, room %2").arg(columns).arg(grid->viewport()->width())));
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        // Ordinary names take far less than the fifty characters the field holds.
+        const int name = grid->columnWidth(2);
+        QVERIFY(name < grid->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('0'))) / 2);
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            QVERIFY(static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(c) <= grid->columnWidth(c));
+
+        // A longer value saved widens its column.
+        goTo(QStringLiteral("Ayşe Kaya"));
+        members()->Edit();
+        field("AdiSoyadi")->setAsString(QStringLiteral("Ayşe Kaya Karaosmanoğlu Çelikkanatlı"));
+        members()->Post();
+        QVERIFY(grid->columnWidth(2) > name);
+        QVERIFY(static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(2) <= grid->columnWidth(2));
+
+        // Narrowed by the operator, a cut value shows whole in a tooltip.
+        grid->setColumnWidth(2, 30);
+        const int row = grid->currentIndex().row();
+        const QPoint at = grid->visualRect(grid->model()->index(row, 2)).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Ayşe Kaya Karaosmanoğlu Çelikkanatlı"));
+        QToolTip::hideText();
+    }
+
+    // ------------------------------------------------------------ picture dialog and templates
+
+    // The open dialog for a photo previews the file chosen.
+    void pictureDialogPreviewsTheFile()
+    {
+        startUp([](TTable &t) { seedMembers(t, {"Ali"}); });
+        goTo("Ali");
+        openRegistration();
+        const QString photo = writeFile(QStringLiteral("foto.jpg"), pictureBytes(Qt::green, 400, 200));
+        const QString text = writeFile(QStringLiteral("notlar.txt"), "resim değil");
+        QString shown, info, refusedInfo;
+        bool previewed = false;
+        m_ui->modalActions << [&](QDialog *d) {
+            auto *dialog = qobject_cast<TOpenPictureDialog *>(d);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("OpenPictureDialog1"));
+            emit dialog->currentChanged(text);
+            refusedInfo = dialog->PreviewInfo->text();
+            emit dialog->currentChanged(photo);
+            const QPixmap pixmap = dialog->Preview->pixmap();
+            previewed = !pixmap.isNull() && pixmap.width() <= dialog->Preview->width()
+                        && pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2).green() > 200;
+            info = dialog->PreviewInfo->text();
+            TScriptedUi::ChooseFile(dialog, photo);
+        };
+        child<QAction>(UyeKayitForm1, "ResimEkle1")->trigger();
+        QVERIFY(previewed);
+        QCOMPARE(info, QStringLiteral("400 × 200 piksel"));
+        QVERIFY2(refusedInfo.contains(QStringLiteral("resim değil")), qPrintable(refusedInfo));
+        QCOMPARE(child<TDBImage>(UyeKayitForm1, "DBImage1")->PictureData(), pictureBytes(Qt::green, 400, 200));
+    }
+
+    // Designing a member template starts on the member table, then the dues.
+    void designerFieldsStartOnTheMemberTable()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
+        startUp([](TTable &t) { seedMembers(t, {"Ali"}); });
+        QStringList dataSets;
+        m_ui->modalActions << [&](QDialog *d) {
+            auto *designer = qobject_cast<TqpDesignerForm *>(d);
+            QVERIFY(designer);
+            auto *fields = designer->findChild<TqpInsFieldsForm *>();
+            QVERIFY(fields);
+            QComboBox *box = fields->List->DataSets;
+            for (int i = box->currentIndex(); i < box->count(); ++i)
+                dataSets << box->itemText(i);
+        };
+        child<QAction>(UyeKayitForm1, "Dzenle1")->trigger();
+        QVERIFY(dataSets.size() >= 2);
+        QCOMPARE(dataSets.mid(0, 2), QStringList({"Table1", "Table2"}));
     }
 };
 

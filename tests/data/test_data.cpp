@@ -5,10 +5,12 @@
 #include "db_error.h"
 #include "error_of.h"
 #include "member_store.h"
+#include "register_lock.h"
 #include "table.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -714,12 +716,18 @@ private slots:
         reader.DatabaseName = dir();
         reader.TableName = QStringLiteral("Uye.db");
         reader.ReadOnly = true;
+        reader.ReadOnlyReason = QStringLiteral("Başka bir programda açık.");
         reader.Open();
-        reader.Edit();
-        reader.FieldByName(kName)->setAsString(QStringLiteral("Değişmez"));
-        QVERIFY(errorOf([&] { reader.Post(); }).contains(QStringLiteral("salt okunur")));
-        QCOMPARE(reader.State(), dsEdit);
-        reader.Cancel();
+        // Refused before anything is typed, saying why.
+        QVERIFY(!reader.CanModify());
+        for (const auto &change : std::initializer_list<std::function<void()>>{
+                 [&] { reader.Edit(); }, [&] { reader.Append(); }, [&] { reader.Insert(); }, [&] { reader.Delete(); }}) {
+            const QString error = errorOf(change);
+            QVERIFY2(error.contains(QStringLiteral("salt okunur")) && error.contains(reader.ReadOnlyReason),
+                     qPrintable(error));
+            QCOMPARE(reader.State(), dsBrowse);
+        }
+        QCOMPARE(reader.RecordCount(), 1);
 
         // Another program holds the file locked for writing.
         {
@@ -745,6 +753,54 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         QCOMPARE(openTable(dir(), QStringLiteral("Uye.db"))->RecordCount(), 2);
+    }
+
+    // One holder at a time; the second is told who holds the folder; a file
+    // left by a holder that crashed is taken over; letting go leaves the
+    // folder as it was.
+    void registerLock()
+    {
+        const QString lockFile = path(QLatin1String(TRegisterLock::kFileName));
+        {
+            QFile stale(lockFile); // a crashed holder's leftover
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("host=eski\nuser=kimse\npid=1\nsince=2020-01-01T10:00:00\n");
+        }
+        TRegisterLock first;
+        QCOMPARE(first.TryLock(dir()), TRegisterLock::Locked);
+        QVERIFY(first.IsLocked());
+        TRegisterLock second;
+        QCOMPARE(second.TryLock(dir()), TRegisterLock::HeldElsewhere);
+        QCOMPARE(second.holder().pid, QCoreApplication::applicationPid());
+        QCOMPARE(second.holder().host, QSysInfo::machineHostName());
+        QVERIFY(second.holder().since.secsTo(QDateTime::currentDateTime()) < 3600);
+        const QString told = TRegisterLock::Describe(second.holder());
+        QVERIFY2(told.contains(QSysInfo::machineHostName()) && told.contains(QStringLiteral("Açıldığı zaman")),
+                 qPrintable(told));
+        first.Unlock();
+        QVERIFY(!QFile::exists(lockFile));
+        QCOMPARE(second.TryLock(dir()), TRegisterLock::Locked);
+    }
+
+    // A write that finds its record gone is refused; the record stays
+    // being edited with what was typed.
+    void writesToARecordGoneUnderneath()
+    {
+        auto mine = openTable(dir(), QStringLiteral("Uye.db"));
+        addMember(*mine, 1, QStringLiteral("Ali"));
+        addMember(*mine, 2, QStringLiteral("Veli"));
+        mine->Last();
+        mine->Edit();
+        mine->FieldByName(kName)->setAsString(QStringLiteral("Veli Can"));
+        auto other = openTable(dir(), QStringLiteral("Uye.db"));
+        other->Last();
+        other->Delete();
+        QVERIFY(errorOf([&] { mine->Post(); }).contains(QStringLiteral("başka bir program tarafından silinmiş")));
+        QCOMPARE(mine->State(), dsEdit);
+        QCOMPARE(mine->FieldByName(kName)->AsString(), QStringLiteral("Veli Can"));
+        mine->Cancel();
+        QVERIFY(errorOf([&] { mine->Delete(); }).contains(QStringLiteral("başka bir program tarafından silinmiş")));
+        QCOMPARE(openTable(dir(), QStringLiteral("Uye.db"))->RecordCount(), 1);
     }
 
     void postedMemberSurvivesAKill()

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 TScriptedUi::TScriptedUi() : m_previous(UiSeam::SetBackend(this)) {}
 
@@ -40,10 +43,29 @@ int TScriptedUi::ShowModal(QDialog *dialog)
     dialog->show();
     QApplication::setActiveWindow(dialog);
     QApplication::processEvents();
-    if (!modalActions.isEmpty())
+    if (!modalActions.isEmpty()) {
         modalActions.takeFirst()(dialog);
+    } else if (auto *files = qobject_cast<QFileDialog *>(dialog); files && !fileNames.isEmpty()) {
+        // A file dialog takes the next scripted name, typed into its name
+        // box, as the operator's choice.
+        ChooseFile(files, fileNames.takeFirst());
+    }
     if (dialog->isVisible())
         dialog->close();
     dialog->setWindowModality(Qt::NonModal);
     return dialog->result();
+}
+
+void TScriptedUi::ChooseFile(QFileDialog *dialog, const QString &fileName)
+{
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(fileName);
+    else
+        dialog->selectFile(fileName); // the system's own dialog has no box of ours
+    // A file gone by now was there when the operator chose it: the dialog's
+    // own check is passed over, as it was passed then.
+    if (fileName.isEmpty() || QFileInfo::exists(fileName))
+        QMetaObject::invokeMethod(dialog, "accept");
+    else
+        QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
 }

@@ -5,6 +5,8 @@
 #include "modal_seam.h"
 
 #include <QList>
+
+class QFileDialog;
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -24,13 +26,18 @@ public:
     // Answers to message boxes, in order; without one a box gets OK when it
     // offers it and otherwise the cautious No or Cancel.
     QList<QMessageBox::StandardButton> answers;
-    // Answers to file dialogs, in order; without one the dialog is cancelled.
+    // Answers to file dialogs, in order, also to file dialogs shown modally
+    // without an action; without one the dialog is cancelled.
     QStringList fileNames;
     // What the operator does while the next modal window is shown; the
     // window is closed afterwards if the action left it open.
     QList<std::function<void(QDialog *)>> modalActions;
     QList<QDialog *> modalShown;
     QList<QUrl> urls;
+
+    // Types `fileName` into a file dialog's name box and accepts, as the
+    // operator does.
+    static void ChooseFile(QFileDialog *dialog, const QString &fileName);
 
     // Texts of the error boxes shown so far.
     QStringList errors() const;
