@@ -92,40 +92,42 @@ int chooseArchive(const QList<RegisterBackup::Archive> &archives, const QString 
 } // namespace
 
 TBackupMenu::TBackupMenu(QMainWindow *window, const QString &folder)
-    : QObject(window), m_window(window), m_folder(folder), m_label(new QLabel), m_bar(new QProgressBar)
+    : QObject(window), m_window(window), m_folder(folder), m_bar(new QProgressBar)
 {
-    QMenu *menu = new QMenu(QStringLiteral("&Yedek"), window);
+    QMenu *menu = new QMenu(QStringLiteral("Yedek"), window);
     menu->setObjectName(QStringLiteral("YedekMenu"));
     const auto item = [&](const QString &text, const char *name, void (TBackupMenu::*handler)()) {
         QAction *action = menu->addAction(text);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
-    item(QStringLiteral("&Yedekle"), "Yedekle", &TBackupMenu::BackupNow);
-    item(QStringLiteral("Yedekten &geri yükle..."), "GeriYukle", &TBackupMenu::RestoreChosen);
-    menu->addSeparator();
-    item(QStringLiteral("Yedek &klasörü..."), "YedekKlasoru", &TBackupMenu::ChooseFolder);
-    // Before the help menu, the last one.
+    item(QStringLiteral("Yedekle"), "Yedekle", &TBackupMenu::BackupNow);
+    item(QStringLiteral("Yedekten geri yükle..."), "GeriYukle", &TBackupMenu::RestoreChosen);
+    item(QStringLiteral("Yedek klasörü..."), "YedekKlasoru", &TBackupMenu::ChooseFolder);
+    // After the definitions, before the help menu and the exit.
     const QList<QAction *> menus = window->menuBar()->actions();
-    window->menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
+    window->menuBar()->insertMenu(menus.size() >= 2 ? menus[menus.size() - 2] : nullptr, menu);
     m_bar->setRange(0, 100);
-    m_bar->setMaximumWidth(160);
-    window->statusBar()->addPermanentWidget(m_label);
+    m_bar->setMaximumWidth(320);
     window->statusBar()->addPermanentWidget(m_bar);
-    m_label->hide();
     m_bar->hide();
+}
+
+TBackupMenu::~TBackupMenu()
+{
+    if (m_thread)
+        m_thread->wait();
 }
 
 void TBackupMenu::showProgress(int percent, const QString &what)
 {
-    m_label->setText(what);
+    m_bar->setFormat(what + QStringLiteral(" %p%"));
     m_bar->setValue(percent);
 }
 
 void TBackupMenu::start(const std::function<void(const QString &, const QString &)> &done)
 {
     m_running = true;
-    m_label->show();
     m_bar->show();
     showProgress(0, QStringLiteral("Yedek alınıyor"));
     const QString folder = m_folder;
@@ -147,13 +149,13 @@ void TBackupMenu::start(const std::function<void(const QString &, const QString 
         }
         QMetaObject::invokeMethod(this, [this, archive, error] { emit Finished(archive, error); }, Qt::QueuedConnection);
     });
+    m_thread = thread;
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(this, &TBackupMenu::Finished, this, [this, done, connection](const QString &archive, const QString &error) {
         disconnect(*connection);
         m_running = false;
-        m_label->hide();
-        m_bar->hide();
+            m_bar->hide();
         if (error.isEmpty())
             m_window->statusBar()->showMessage(QStringLiteral("Yedek alındı: %1").arg(QDir::toNativeSeparators(archive)), 10000);
         done(archive, error);
@@ -230,7 +232,6 @@ void TBackupMenu::RestoreChosen()
     for (TTable *t : tables)
         t->Close();
     m_running = true;
-    m_label->show();
     m_bar->show();
     QString error;
     RegisterBackup::Archive restored;
@@ -255,7 +256,6 @@ void TBackupMenu::RestoreChosen()
     QCoreApplication::sendPostedEvents(this);
     m_window->setEnabled(true);
     m_running = false;
-    m_label->hide();
     m_bar->hide();
     for (TTable *t : tables)
         t->Open();

@@ -5,18 +5,21 @@
 // the status bar, so the windows stay usable.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
-class QLabel;
 class QMainWindow;
 class QProgressBar;
+class QThread;
 
 class TBackupMenu : public QObject {
     Q_OBJECT
 public:
     // Adds the menu to `window`'s menu bar, for the register in `folder`.
     TBackupMenu(QMainWindow *window, const QString &folder);
+    // Waits for a backup still running: its archive is finished, not cut.
+    ~TBackupMenu() override;
 
     // "Yedekle": a backup now.
     void BackupNow();
@@ -43,7 +46,7 @@ private:
 
     QMainWindow *m_window;
     QString m_folder;
-    QLabel *m_label;
     QProgressBar *m_bar;
     bool m_running = false;
+    QPointer<QThread> m_thread;
 };

@@ -161,6 +161,7 @@ private slots:
         const QList<QPair<QString, QStringList>> menus{
             {"Üye İşlemleri", {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi"}},
             {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle"}},
+            {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},
             {"Çıkış", {}}};
         const QList<QAction *> top = AnaMenu1->menuBar()->actions();
@@ -307,7 +308,8 @@ private slots:
         QCOMPARE(m_ui->urls, QList<QUrl>({QUrl(QString::fromLatin1(kMakerSite))}));
         QVERIFY(m_ui->errors().isEmpty());
         trigger("ToolButton5");
-        QVERIFY(app()->Terminated());
+        // The exit waits for the day's first backup.
+        QTRY_VERIFY_WITH_TIMEOUT(app()->Terminated(), 30000);
     }
 
     void newMemberTwiceWithoutSaving_data()

@@ -655,7 +655,8 @@ private slots:
         QCOMPARE(members()->State(), dsBrowse);
         QCOMPARE(storedNames(), QStringList({"Ali", answer == QMessageBox::Yes ? "Veli Can" : "Veli"}));
         if (ending)
-            QVERIFY(app()->Terminated());
+            // The exit waits for the day's first backup.
+            QTRY_VERIFY_WITH_TIMEOUT(app()->Terminated(), 30000);
     }
 
     void closingWithoutChangesAsksNothing()
