@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <exception>
 #include <memory>
+#include <thread>
 #include <sqlite3.h>
 #include <zip.h>
 
@@ -34,7 +36,7 @@ const char *const kRestoreWork = ".zelvan-geri-yukleme";
 const char *const kRestoreAside = "onceki";
 // Pages copied per step of a snapshot: between steps the table is free for
 // the program's own posts.
-constexpr int kPagesPerStep = 512;
+constexpr int kPagesPerStep = 1024;
 // Parts of the progress bar: the snapshots, then the packing.
 constexpr int kSnapshotShare = 40;
 
@@ -121,6 +123,10 @@ void snapshot(const QString &from, const QString &to, const std::function<void(d
 {
     Connection source(from, SQLITE_OPEN_READONLY);
     Connection target(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The copy is a scratch file until the archive made of it is flushed:
+    // no journal, no flush at each step.
+    target.value(QStringLiteral("PRAGMA journal_mode = OFF"));
+    target.value(QStringLiteral("PRAGMA synchronous = OFF"));
     sqlite3_backup *backup = sqlite3_backup_init(target.db(), "main", source.db(), "main");
     if (!backup)
         failOn(QStringLiteral("'%1' yedeklenemedi").arg(native(from)), target.db());
@@ -423,7 +429,7 @@ Archive Read(const QString &archive)
     return fromManifest(archive, zip.readAll(QLatin1String(kManifest)));
 }
 
-Archive Verify(const QString &archive, const QString &into)
+Archive Verify(const QString &archive, const QString &into, const Progress &progress)
 {
     const ReadZip zip(archive);
     if (!zip.has(QLatin1String(kManifest)))
@@ -443,6 +449,8 @@ Archive Verify(const QString &archive, const QString &into)
     for (const QJsonValue &v : files) {
         const QJsonObject f = v.toObject();
         const QString name = f.value(QStringLiteral("ad")).toString();
+        if (progress)
+            progress(int(50 * dir.entryList(QDir::Files).size() / files.size()), QStringLiteral("%1 denetleniyor").arg(name));
         if (!plainName(name))
             throw EDatabaseError(QStringLiteral("%1 bozuk: '%2' geçerli bir dosya adı değil.").arg(native(archive), name));
         QFile out(dir.filePath(name));
@@ -485,7 +493,6 @@ Archive Restore(const QString &archive, const QString &folder, const QString &de
     QStringList aside;
     try {
         tell(0, QStringLiteral("Yedek denetleniyor"));
-        a = Verify(archive, work.path());
         bool hasRegister = false;
         for (const QString &file : MemberStore::TableFiles()) {
             hasRegister = hasRegister || QFileInfo::exists(dir.filePath(file));
@@ -493,12 +500,35 @@ Archive Restore(const QString &archive, const QString &folder, const QString &de
             for (const char *suffix : {"", "-journal", "-wal", "-shm"})
                 aside << file + QLatin1String(suffix);
         }
-        aside << templatesOf(work);
-        if (hasRegister) {
-            tell(30, QStringLiteral("Mevcut kayıtlar yedekleniyor"));
-            Make(dir.path(), destFolder, [&](int percent, const QString &what) { tell(30 + percent * 6 / 10, what); },
-                 QDateTime::currentDateTime(), false);
+        // The current register is backed up while the archive is checked:
+        // the two read different files, and each takes a while.
+        QString before;
+        std::exception_ptr backupFailed;
+        std::thread backup;
+        if (hasRegister)
+            backup = std::thread([&] {
+                try {
+                    before = Make(dir.path(), destFolder, {}, QDateTime::currentDateTime(), false);
+                } catch (...) {
+                    backupFailed = std::current_exception();
+                }
+            });
+        try {
+            a = Verify(archive, work.path(), tell);
+        } catch (...) {
+            if (backup.joinable())
+                backup.join();
+            // Nothing is restored, so the state before needs no archive of its own.
+            if (!before.isEmpty())
+                QFile::remove(before);
+            throw;
         }
+        tell(50, QStringLiteral("Mevcut kayıtlar yedekleniyor"));
+        if (backup.joinable())
+            backup.join();
+        if (backupFailed)
+            std::rethrow_exception(backupFailed);
+        aside << templatesOf(work);
     } catch (...) {
         work.removeRecursively();
         throw;

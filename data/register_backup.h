@@ -57,8 +57,9 @@ Archive Read(const QString &archive);
 
 // Checks every file of `archive` (present, SHA-256 as the manifest says, the
 // tables whole by SQLite's integrity check and holding the rows counted) by
-// unpacking it into `into`. Raises with the first fault found.
-Archive Verify(const QString &archive, const QString &into);
+// unpacking it into `into`; `progress` hears each file. Raises with the
+// first fault found.
+Archive Verify(const QString &archive, const QString &into, const Progress &progress = {});
 
 // Replaces the register of `folder` with the one in `archive`: checks the
 // archive, backs the current register up into `destFolder` (not rotated),
