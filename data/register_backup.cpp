@@ -34,6 +34,9 @@ namespace {
 const char *const kManifest = "manifest.json";
 const char *const kRestoreWork = ".zelvan-geri-yukleme";
 const char *const kRestoreAside = "onceki";
+// Marks the archive of the state before a restore: the way back from a
+// wrong choice, which rotation leaves alone.
+const char *const kBeforeRestore = "-geri-yukleme-oncesi";
 // Pages copied per step of a snapshot: between steps the table is free for
 // the program's own posts.
 constexpr int kPagesPerStep = 1024;
@@ -42,7 +45,8 @@ constexpr int kSnapshotShare = 40;
 
 const QRegularExpression &archiveName()
 {
-    static const QRegularExpression re(QStringLiteral("^Zelvan-yedek-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(-\\d+)?\\.zip$"));
+    static const QRegularExpression re(
+        QStringLiteral("^Zelvan-yedek-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(-\\d+)?(%1)?\\.zip$").arg(QLatin1String(kBeforeRestore)));
     return re;
 }
 
@@ -61,7 +65,7 @@ QList<QPair<QDateTime, QString>> archivesIn(const QDir &dest)
     for (const QString &name : dest.entryList({QStringLiteral("Zelvan-yedek-*.zip")}, QDir::Files)) {
         const auto m = archiveName().match(name);
         if (m.hasMatch() && madeOf(name).isValid())
-            byKey.insert(m.captured(1) + QStringLiteral("%1").arg(m.captured(2).mid(1).toInt(), 6, 10, QLatin1Char('0')), name);
+            byKey.insert(m.captured(1) + QStringLiteral("%1").arg(m.captured(2).mid(1).toInt(), 6, 10, QLatin1Char('0')) + m.captured(3), name);
     }
     for (const QString &name : byKey)
         list.append({madeOf(name), name});
@@ -208,12 +212,12 @@ void pack(const QString &path, const QDir &from, const QStringList &files, const
     }
 }
 
-QString uniqueArchivePath(const QDir &dest, const QDateTime &now)
+QString uniqueArchivePath(const QDir &dest, const QDateTime &now, const QString &tag)
 {
     const QString stem = QStringLiteral("Zelvan-yedek-") + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
-    QString path = dest.filePath(stem + QStringLiteral(".zip"));
+    QString path = dest.filePath(stem + tag + QStringLiteral(".zip"));
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dest.filePath(QStringLiteral("%1-%2.zip").arg(stem).arg(n));
+        path = dest.filePath(QStringLiteral("%1-%2%3.zip").arg(stem).arg(n).arg(tag));
     return path;
 }
 
@@ -369,7 +373,7 @@ QString Make(const QString &folder, const QString &destFolder, const Progress &p
                                {QStringLiteral("surum"), schemaVersion},
                                {QStringLiteral("tarih"), now.toString(Qt::ISODate)},
                                {QStringLiteral("dosyalar"), files}};
-    const QString path = uniqueArchivePath(dest, now);
+    const QString path = uniqueArchivePath(dest, now, rotate ? QString() : QLatin1String(kBeforeRestore));
     const QString part = into.filePath(QStringLiteral("arsiv.zip"));
     pack(part, into, names, QJsonDocument(manifest).toJson(), tell);
     StagedReplace::SyncPath(part);
@@ -386,7 +390,8 @@ QString Make(const QString &folder, const QString &destFolder, const Progress &p
 void Rotate(const QString &destFolder)
 {
     const QDir dest(destFolder);
-    const QList<QPair<QDateTime, QString>> archives = archivesIn(dest);
+    QList<QPair<QDateTime, QString>> archives = archivesIn(dest);
+    archives.removeIf([](const QPair<QDateTime, QString> &a) { return a.second.endsWith(QLatin1String(kBeforeRestore) + QStringLiteral(".zip")); });
     QSet<QString> keep;
     // The newest archive of each of the last `count` periods that have one.
     const auto keepNewest = [&](int count, const std::function<qint64(const QDate &)> &period) {

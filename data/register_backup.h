@@ -37,15 +37,16 @@ int RegisterSchemaVersion(const QString &folder);
 QString DefaultFolder(const QString &folder);
 
 // Backs the register of `folder` up into a new archive in `destFolder`
-// (created when missing), dated `now`, then rotates that folder unless
-// `rotate` is false. Returns the archive's path. Raises EDatabaseError with
+// (created when missing), dated `now`, then rotates that folder; with
+// `rotate` false it is the archive of the state before a restore, marked so
+// in its name, not rotated and left out of rotations. Returns the archive's path. Raises EDatabaseError with
 // the reason; then no archive is left half written.
 QString Make(const QString &folder, const QString &destFolder, const Progress &progress = {},
              const QDateTime &now = QDateTime::currentDateTime(), bool rotate = true);
 
 // Keeps, of the archives in `destFolder`, the newest of each of the last 7
 // days, 4 weeks (Monday to Sunday) and 12 months that have one, and removes
-// the rest. Other files are left alone.
+// the rest. Archives of the state before a restore and other files are left alone.
 void Rotate(const QString &destFolder);
 
 // The archives of `destFolder`, newest first; an archive whose manifest
@@ -62,7 +63,8 @@ Archive Read(const QString &archive);
 Archive Verify(const QString &archive, const QString &into, const Progress &progress = {});
 
 // Replaces the register of `folder` with the one in `archive`: checks the
-// archive, backs the current register up into `destFolder` (not rotated),
+// archive, backs the current register up into `destFolder` (an archive
+// marked as the state before a restore),
 // then puts the archive's tables and templates in place in one committed
 // step. Until the commit the register is untouched; after it the restore is
 // finished even after a crash (RecoverRestore). `moved`, when given, hears

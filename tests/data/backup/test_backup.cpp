@@ -210,6 +210,12 @@ private slots:
         const QList<RegisterBackup::Archive> list = RegisterBackup::List(m_dest);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].RowsOf(QStringLiteral("Uye.db")), 100);
+        // and rotation, at the day's next backup, keeps it.
+        QVERIFY(list[0].path.endsWith(QStringLiteral("-geri-yukleme-oncesi.zip")));
+        RegisterBackup::Make(m_register, m_dest);
+        QVERIFY(QFileInfo::exists(list[0].path));
+        QVERIFY(!QFileInfo::exists(archive)); // the day's older one is rotated away
+        QCOMPARE(RegisterBackup::List(m_dest).size(), 2);
         QCOMPARE(QDir(m_register).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
