@@ -108,7 +108,8 @@ TBackupMenu::TBackupMenu(QMainWindow *window, const QString &folder)
     const QList<QAction *> menus = window->menuBar()->actions();
     window->menuBar()->insertMenu(menus.size() >= 2 ? menus[menus.size() - 2] : nullptr, menu);
     m_bar->setRange(0, 100);
-    m_bar->setMaximumWidth(320);
+    m_bar->setMinimumWidth(280);
+    m_bar->setMaximumWidth(360);
     window->statusBar()->addPermanentWidget(m_bar);
     m_bar->hide();
 }
