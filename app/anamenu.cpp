@@ -2,6 +2,7 @@
 #include "ui_anamenu.h"
 
 #include "application.h"
+#include "backup_menu.h"
 #include "forms.h"
 #include "hakkinda.h"
 #include "ilcetanim.h"
@@ -11,6 +12,7 @@
 #include "old_tables.h"
 #include "paradox_import.h"
 #include "passw_form.h"
+#include "register_backup.h"
 #include "report/export/export_ui.h"
 #include "progress_form.h"
 #include "register_access.h"
@@ -214,7 +216,7 @@ void TAnaMenu1::k1Click()
 {
     // A member row the operator changed is saved or dropped only by their answer.
     if (UyeKayitForm1->SettleChanges())
-        TApplication::instance()->Terminate();
+        exitProgram();
 }
 
 bool TAnaMenu1::SessionEnding(bool mayAsk)
@@ -228,9 +230,20 @@ void TAnaMenu1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    event->accept();
-    TApplication::instance()->Terminate();
+    event->ignore();
+    exitProgram();
 }
+
+void TAnaMenu1::exitProgram()
+{
+    const auto terminate = [] { TApplication::instance()->Terminate(); };
+    if (m_backups)
+        m_backups->ExitAfterBackup(terminate);
+    else
+        terminate();
+}
+
+void TAnaMenu1::AddBackupMenu(const QString &folder) { m_backups = new TBackupMenu(this, folder); }
 
 QString ChooseWorkingFolder(const QStringList &arguments)
 {
@@ -253,8 +266,10 @@ QString ChooseWorkingFolder(const QStringList &arguments)
             return folder;
     }
     // An import cut short is finished or undone before the folder is looked at.
-    if (QFileInfo::exists(folder))
+    if (QFileInfo::exists(folder)) {
         ParadoxImport::Recover(folder);
+        RegisterBackup::RecoverRestore(folder);
+    }
     if (ParadoxImport::HoldsOldTables(folder))
         return OfferParadoxImport(folder) ? folder : QString();
     if (!named)
@@ -306,6 +321,7 @@ void StartUp(TApplication &app, const QString &folder)
     UyeListForm1->BindMembers(UyeKayitForm1->DataSource1);
     UyeKayitForm1->BindPlaces(SehirTanim1->DataSource1, IlceTanim1->DataSource1, MahalleTanim1->DataSource1);
     AnaMenu1->ShowWorkingFolder(folder);
+    AnaMenu1->AddBackupMenu(folder);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class TApplication;
+class TBackupMenu;
 namespace Ui {
 class TAnaMenu1;
 }
@@ -21,6 +22,9 @@ public:
     void ShowMain();
     // The status bar's last panel names the folder the register lives in.
     void ShowWorkingFolder(const QString &folder);
+    // The "Yedek" menu for the register in `folder`; its daily backup is
+    // then taken at the first exit of the day.
+    void AddBackupMenu(const QString &folder);
 
     void yeGirii1Click();  // new member
     void yeBul1Click();    // member list
@@ -45,8 +49,10 @@ private:
     void setUpToolBar();
     void setUpBackground();
     void setUpStatusBar();
+    void exitProgram();
 
     std::unique_ptr<Ui::TAnaMenu1> ui;
+    TBackupMenu *m_backups = nullptr;
 };
 
 // The maker's web site, opened by the help menu.

@@ -1,8 +1,11 @@
 // Zelvan: the membership register. `zelvan [FOLDER]`: the register lives in
 // FOLDER, else in ~/Zelvan. `zelvan --import-paradox OLD_FOLDER [FOLDER]`
-// brings the old program's tables into a new register, without windows.
+// brings the old program's tables into a new register, without windows;
+// `zelvan --backup REGISTER [DEST]` and `zelvan --restore ARCHIVE REGISTER`
+// back a register up and restore it, without windows too.
 #include "anamenu.h"
 #include "application.h"
+#include "backup_commands.h"
 #include "old_tables.h"
 
 #include <QLibraryInfo>
@@ -16,6 +19,10 @@ int main(int argc, char **argv)
         // No display is needed, nor opened.
         QCoreApplication app(argc, argv);
         return RunParadoxImportCommand(app.arguments());
+    }
+    if (argc > 1 && (std::strcmp(argv[1], kBackupOption) == 0 || std::strcmp(argv[1], kRestoreOption) == 0)) {
+        QCoreApplication app(argc, argv);
+        return RunBackupCommand(app.arguments());
     }
     TApplication app(argc, argv);
     // Qt's own dialogs (files, printing, page setup) speak Turkish too.

@@ -5,6 +5,7 @@
 #include "member_store.h"
 #include "paradox_table.h"
 #include "rtf_code_page.h"
+#include "staged_replace.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +18,12 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 extern "C" {
 #include <paradox.h>
 }
-#include <unistd.h>
 
 namespace ParadoxImport {
 
@@ -37,8 +35,6 @@ const char *const kOldFolder = "Eski";
 namespace {
 
 const char *const kWorkFolder = ".zelvan-aktarim";
-const char *const kCommitMarker = "tamam";
-const char *const kInPlace = "yerinde";
 // Places first and the members last, so the long part comes at the end.
 const char *const kImportOrder[] = {"Sehir.db", "Ilce.db", "Mahal.db", "Aidat.db", "Uye.db"};
 // Texts shown to the operator choosing a code page.
@@ -60,23 +56,6 @@ QString findFile(const QDir &dir, const QString &name)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);
     return QString();
-}
-
-void syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void moveFile(const QString &from, const QString &to)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw EDatabaseError(QStringLiteral("'%1' taşınamadı (%2): %3")
-                                 .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                                      QString::fromLocal8Bit(strerror(errno))));
 }
 
 // The files of the five old tables in a folder: the tables with their
@@ -548,40 +527,6 @@ QString duesWithoutMember(const Tables &tables)
     return QStringLiteral("%1: %2 aidat kaydının üyesi aktarılan üyeler arasında yok (KayitNo %3)").arg(dues.file()).arg(rows).arg(list);
 }
 
-// Moves the old tables aside (when they were in the register folder) and the
-// new ones into place, as the marker of a checked import says; done again
-// after a crash it picks up where it stopped.
-void finish(const QDir &folder)
-{
-    QDir work(folder.filePath(QLatin1String(kWorkFolder)));
-    const QString markerPath = work.filePath(QLatin1String(kCommitMarker));
-    QFile marker(markerPath);
-    if (!marker.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Aktarım tamamlanamadı: %1 okunamıyor.").arg(QDir::toNativeSeparators(markerPath)));
-    QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    marker.close();
-    if (!lines.isEmpty() && lines.takeFirst() == QLatin1String(kInPlace)) {
-        const QDir old(folder.filePath(QLatin1String(ParadoxImport::kOldFolder)));
-        if (!old.exists() && !QDir().mkpath(old.path()))
-            throw EDatabaseError(QStringLiteral("'%1' klasörü oluşturulamadı.").arg(QDir::toNativeSeparators(old.path())));
-        for (const QString &name : lines) {
-            const QString path = folder.filePath(name);
-            // A table of ours by that name was moved in after the old one left.
-            if (QFileInfo::exists(path) && !isOurTable(path))
-                moveFile(path, old.filePath(name));
-        }
-        syncPath(old.path());
-        syncPath(folder.path());
-    }
-    for (const QString &name : work.entryList(QDir::Files | QDir::Hidden))
-        if (name != QLatin1String(kCommitMarker))
-            moveFile(work.filePath(name), folder.filePath(name));
-    syncPath(folder.path());
-    QFile::remove(markerPath);
-    work.removeRecursively();
-    syncPath(folder.path());
-}
-
 } // namespace
 
 namespace ParadoxImport {
@@ -610,14 +555,7 @@ bool HoldsOldTables(const QString &folder)
 
 void Recover(const QString &folder)
 {
-    const QDir dir(folder);
-    QDir work(dir.filePath(QLatin1String(kWorkFolder)));
-    if (!work.exists())
-        return;
-    if (QFileInfo::exists(work.filePath(QLatin1String(kCommitMarker))))
-        finish(dir);
-    else
-        work.removeRecursively();
+    StagedReplace::Recover(QDir(folder), QLatin1String(kWorkFolder));
 }
 
 QStringList Run(const QString &oldFolder, const QString &folder, const std::function<void(const QString &)> &progress,
@@ -661,9 +599,7 @@ QStringList Run(const QString &oldFolder, const QString &folder, const std::func
 
     if (!dir.exists() && !QDir().mkpath(dir.path()))
         throw EDatabaseError(QStringLiteral("Klasör oluşturulamadı: %1").arg(QDir::toNativeSeparators(dir.path())));
-    QDir work(dir.filePath(QLatin1String(kWorkFolder)));
-    if (!QDir().mkpath(work.path()))
-        throw EDatabaseError(QStringLiteral("Klasör oluşturulamadı: %1").arg(QDir::toNativeSeparators(work.path())));
+    QDir work = StagedReplace::Begin(dir, QLatin1String(kWorkFolder));
     QStringList lacking;
     try {
         QString refusedText;
@@ -696,20 +632,13 @@ QStringList Run(const QString &oldFolder, const QString &folder, const std::func
                                      .arg(lacking.join(QStringLiteral("; ")), QLatin1String(kOldFolder)));
         if (addFiles)
             addFiles(work);
-        syncPath(work.path());
-        // The commit: from here on the import is finished, even after a crash.
-        QSaveFile marker(work.filePath(QLatin1String(kCommitMarker)));
-        const QString plan = (inPlace ? QLatin1String(kInPlace) : QLatin1String("ayri")) + QLatin1Char('\n')
-                             + oldFiles.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        if (!marker.open(QIODevice::WriteOnly) || marker.write(plan.toUtf8()) < 0 || !marker.commit())
-            throw EDatabaseError(QStringLiteral("Aktarım kaydedilemedi: %1").arg(marker.errorString()));
-        syncPath(work.path());
     } catch (...) {
         tables.clear();
         work.removeRecursively();
         throw;
     }
-    finish(dir);
+    // The old tables (when they were in the register folder) go to Eski.
+    StagedReplace::Commit(dir, QLatin1String(kWorkFolder), QLatin1String(ParadoxImport::kOldFolder), oldFiles);
     return lacking;
 }
 

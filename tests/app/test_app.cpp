@@ -3,6 +3,8 @@
 // navigators and grids; every modal interaction is scripted.
 #include "anamenu.h"
 #include "application.h"
+#include "backup_commands.h"
+#include "backup_menu.h"
 #include "db_edit.h"
 #include "db_grid.h"
 #include "db_lookup_combo_box.h"
@@ -161,6 +163,7 @@ private slots:
         const QList<QPair<QString, QStringList>> menus{
             {"Üye İşlemleri", {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi"}},
             {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle"}},
+            {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},
             {"Çıkış", {}}};
         const QList<QAction *> top = AnaMenu1->menuBar()->actions();
@@ -308,7 +311,39 @@ private slots:
         QCOMPARE(m_ui->urls, QList<QUrl>({QUrl(QString::fromLatin1(kMakerSite))}));
         QVERIFY(m_ui->errors().isEmpty());
         trigger("ToolButton5");
-        QVERIFY(app()->Terminated());
+        // The exit waits for the day's first backup.
+        QTRY_VERIFY_WITH_TIMEOUT(app()->Terminated(), 30000);
+    }
+
+    // The day's first exit leaves an archive of the register; a backup that
+    // cannot be made is told once and the exit goes on; a second exit the
+    // same day backs nothing up and says nothing.
+    void exitBacksTheRegisterUpOnceADay_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("backup folder there") << true;
+        QTest::newRow("backup folder missing") << false;
+    }
+    void exitBacksTheRegisterUpOnceADay()
+    {
+        QFETCH(bool, reachable);
+        startUp();
+        const QString dest = reachable ? QDir(m_dir->path()).filePath(QStringLiteral("Yedekler")) : QStringLiteral("/proc/zelvan-yedek");
+        if (!reachable)
+            SetBackupFolderOf(m_dir->path(), dest);
+        auto *backups = AnaMenu1->findChild<TBackupMenu *>();
+        QVERIFY(backups);
+        for (int exit = 1; exit <= 2; ++exit) {
+            trigger("k1");
+            QCOMPARE(backups->Busy(), exit == 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!backups->Busy(), 30000);
+            QCOMPARE(QDir(dest).entryList({QStringLiteral("Zelvan-yedek-*.zip")}).size(), reachable ? 1 : 0);
+            QCOMPARE(m_ui->boxes.size(), reachable ? 0 : 1);
+        }
+        if (!reachable) {
+            QCOMPARE(m_ui->boxes[0].icon, QMessageBox::Warning);
+            QVERIFY2(m_ui->boxes[0].text.startsWith(QStringLiteral("Günlük yedek alınamadı: ")), qPrintable(m_ui->boxes[0].text));
+        }
     }
 
     void newMemberTwiceWithoutSaving_data()

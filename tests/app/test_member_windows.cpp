@@ -772,7 +772,8 @@ private slots:
         const QStringList saved = newMember ? stored + QStringList{"Veli Can"} : QStringList{"Ali", "Veli Can"};
         QCOMPARE(storedNames(), answer == QMessageBox::Yes ? saved : stored);
         if (ending && how != QLatin1String("session end"))
-            QVERIFY(app()->Terminated());
+            // The exit waits for the day's first backup.
+            QTRY_VERIFY_WITH_TIMEOUT(app()->Terminated(), 30000);
     }
 
     // A session that ends without leave to ask anything keeps what was typed.
