@@ -11,6 +11,8 @@
 #include "old_tables.h"
 #include "paradox_import.h"
 #include "passw_form.h"
+#include "register_upgrade.h"
+#include "liste_form.h"
 #include "report/export/export_ui.h"
 #include "progress_form.h"
 #include "report/core/exceptions.h"
@@ -245,6 +247,9 @@ void StartUp(TApplication &app, const QString &folder)
     QApplication::setApplicationName(QStringLiteral("Zelvan"));
     if (MemberStore::PrepareWorkingFolder(folder))
         CopyShippedTemplates(QDir(folder), QDir(folder));
+    const RegisterUpgrade::Result upgrade = RegisterUpgrade::Run(folder);
+    if (upgrade.fromVersion)
+        CopyShippedTemplates(QDir(folder), QDir(folder)); // the templates the new version prints with
     if (!QDir::setCurrent(folder))
         throw EqpError(QStringLiteral("Çalışma klasörüne geçilemedi: %1").arg(QDir::toNativeSeparators(folder)));
     // The report engine: its globals, the printers and its windows.
@@ -268,6 +273,8 @@ void StartUp(TApplication &app, const QString &folder)
     UyeListForm1->BindMembers(UyeKayitForm1->DataSource1);
     UyeKayitForm1->BindPlaces(SehirTanim1->DataSource1, IlceTanim1->DataSource1, MahalleTanim1->DataSource1);
     AnaMenu1->ShowWorkingFolder(folder);
+    if (upgrade.fromVersion)
+        ShowRegisterUpgrade(upgrade);
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "member_session.h"
 
 #include "data_source.h"
+#include "db_error.h"
 #include "member_store.h"
+#include "register_upgrade.h"
 #include "report/expr/data_access.h"
 #include "report/expr/report_dataset.h"
 #include "report/model/model_globals.h"
@@ -10,6 +12,13 @@
 
 TMemberSession::TMemberSession(const QString &folder)
 {
+    // Printing never writes, so an older register is not upgraded here.
+    RegisterUpgrade::CheckNotNewer(folder);
+    if (const int version = MemberStore::RegisterVersion(folder); version < MemberStore::kSchemaVersion)
+        throw EDatabaseError(QStringLiteral("Kayıt defteri eski bir sürümde (sürüm %1); önce Zelvan ile açın, açılırken "
+                                            "yükseltilir: %2")
+                                 .arg(version)
+                                 .arg(folder));
     Form.setObjectName(QStringLiteral("UyeKayitForm1"));
     Table1 = new TTable(&Form);
     Table1->setObjectName(QStringLiteral("Table1"));

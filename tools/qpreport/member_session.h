@@ -17,7 +17,8 @@ class TqpReport;
 
 class TMemberSession {
 public:
-    // Opens the member table of the folder (EDatabaseError when it cannot).
+    // Opens the member table of the folder (EDatabaseError when it cannot,
+    // and for a register of another version than this program's).
     explicit TMemberSession(const QString &folder);
     ~TMemberSession();
     TMemberSession(const TMemberSession &) = delete;
