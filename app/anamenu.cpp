@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "forms.h"
+#include "dernekbilgi.h"
 #include "hakkinda.h"
 #include "ilcetanim.h"
 #include "mahtanim.h"
@@ -45,6 +46,7 @@ TSehirTanim1 *SehirTanim1 = nullptr;
 TIlceTanim1 *IlceTanim1 = nullptr;
 TMahalleTanim1 *MahalleTanim1 = nullptr;
 TResim1 *Resim1 = nullptr;
+TDernekBilgileri1 *DernekBilgileri1 = nullptr;
 
 const char *const kMakerSite = "https://orvanta.example/";
 
@@ -85,6 +87,7 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     command(ui->ehir1, &TAnaMenu1::ehir1Click);
     command(ui->Kaza1, &TAnaMenu1::Kaza1Click);
     command(ui->Mahalle1, &TAnaMenu1::Mahalle1Click);
+    command(ui->DernekBilgi1, &TAnaMenu1::DernekBilgi1Click);
     command(ui->Hakknda1, &TAnaMenu1::Hakknda1Click);
     command(ui->Orvanta1, &TAnaMenu1::Orvanta1Click);
     command(ui->TakvimMenu, &TAnaMenu1::TakvimMenuClick);
@@ -181,6 +184,8 @@ void TAnaMenu1::Kaza1Click() { UiSeam::ShowModal(IlceTanim1); }
 
 void TAnaMenu1::Mahalle1Click() { UiSeam::ShowModal(MahalleTanim1); }
 
+void TAnaMenu1::DernekBilgi1Click() { UiSeam::ShowModal(DernekBilgileri1); }
+
 void TAnaMenu1::Hakknda1Click() { UiSeam::ShowModal(Hakkinda); }
 
 void TAnaMenu1::Orvanta1Click()
@@ -269,6 +274,7 @@ void StartUp(TApplication &app, const QString &folder)
     app.CreateForm(IlceTanim1);
     app.CreateForm(MahalleTanim1);
     app.CreateForm(Resim1);
+    app.CreateForm(DernekBilgileri1);
     // Links from one window to another window's data, now that both exist.
     UyeListForm1->BindMembers(UyeKayitForm1->DataSource1);
     UyeKayitForm1->BindPlaces(SehirTanim1->DataSource1, IlceTanim1->DataSource1, MahalleTanim1->DataSource1);

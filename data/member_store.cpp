@@ -262,6 +262,55 @@ bool IsActiveOn(const QVariant &leavingDate, const QDate &day)
     return !left.isValid() || left > day;
 }
 
+QList<QPair<QString, int>> YearCounts(const QList<QVariantList> &members, int year)
+{
+    const QDate first(year, 1, 1), last(year, 12, 31), before = first.addDays(-1);
+    static const char *const groups[] = {"Bas", "Son", "Giren", "Ayrilan", "Istifa", "Ihrac", "Vefat", "Diger"};
+    static const char *const reasons[] = {"İstifa", "İhraç", "Vefat", "Diğer"};
+    static const char *const splits[] = {"Kadin", "Erkek", "Belirsiz", "Toplam"};
+    int counts[8][4] = {};
+    const auto memberOn = [](const QDate &entry, const QVariant &leaving, const QDate &day) {
+        return entry.isValid() && entry <= day && IsActiveOn(leaving, day);
+    };
+    for (const QVariantList &m : members) {
+        const QString sex = m.value(0).toString().trimmed();
+        const int split = sex == QStringLiteral("Kadın") ? 0 : sex == QStringLiteral("Erkek") ? 1 : 2;
+        const QDate entry = m.value(1).toDate(), leaving = m.value(2).toDate();
+        bool in[8] = {memberOn(entry, m.value(2), before), memberOn(entry, m.value(2), last),
+                      entry.isValid() && entry >= first && entry <= last,
+                      leaving.isValid() && leaving >= first && leaving <= last};
+        if (in[3]) {
+            // A reason not among the four counts as "Diğer".
+            int reason = 3;
+            for (int r = 0; r < 3; ++r)
+                if (m.value(3).toString().trimmed() == QString::fromUtf8(reasons[r]))
+                    reason = r;
+            in[4 + reason] = true;
+        }
+        for (int g = 0; g < 8; ++g)
+            if (in[g]) {
+                ++counts[g][split];
+                ++counts[g][3];
+            }
+    }
+    QList<QPair<QString, int>> result;
+    for (int g = 0; g < 8; ++g)
+        for (int s = 0; s < 4; ++s)
+            result.append({QLatin1String(groups[g]) + QLatin1String(splits[s]), counts[g][s]});
+    result.append({QStringLiteral("SayimYili"), year});
+    return result;
+}
+
+const char *const kAssociationCategory = "Dernek Bilgileri";
+
+QList<QPair<QString, QString>> AssociationVariables()
+{
+    QList<QPair<QString, QString>> variables;
+    for (const TColumnDef &c : layoutOf(QStringLiteral("Dernek.db")).columns)
+        variables.append({c.name, QStringLiteral("DernekBilgileri1.Table1.\"%1\"").arg(c.name)});
+    return variables;
+}
+
 TDataSet::TRecordFilter StatusFilter(const TDataSet &members, TMemberStatus status, const QDate &day)
 {
     if (status == msAll)

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QPair>
 #include <QStringList>
 
 #include "dataset.h"
@@ -72,5 +73,22 @@ bool IsActiveOn(const QVariant &leavingDate, const QDate &day);
 enum TMemberStatus { msActive, msLeft, msAll };
 // The restriction of the member cursor for a status (empty for msAll).
 TDataSet::TRecordFilter StatusFilter(const TDataSet &members, TMemberStatus status, const QDate &day);
+
+// The member counts of a year, as the associations' yearly declaration asks
+// for them, from rows of (Cinsiyeti, GirisTarihi, CikisTarihi, CikisNedeni)
+// of every member. Groups: "Bas" members at the year's start (on the last
+// day of the year before), "Son" at its end, "Giren" joined during the year,
+// "Ayrilan" left during it, and the leavers by reason "Istifa", "Ihrac",
+// "Vefat", "Diger"; each split into "Kadin", "Erkek", "Belirsiz" (sex not
+// given) and "Toplam". A member without an entry date was never accepted
+// and is counted in no group but "Ayrilan" and its reasons. The names are
+// group + split ("BasKadin"), in that order, then "SayimYili".
+QList<QPair<QString, int>> YearCounts(const QList<QVariantList> &members, int year);
+
+// The association's own details as templates reach them: the dictionary
+// category and its variables, each the field of "Dernek.db" that the
+// "DernekBilgileri1" window's table holds.
+extern const char *const kAssociationCategory;
+QList<QPair<QString, QString>> AssociationVariables();
 
 } // namespace MemberStore

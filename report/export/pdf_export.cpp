@@ -5,6 +5,7 @@
 #include "report/model/model_errors.h"
 
 #include <QPageLayout>
+#include <algorithm>
 #include <QPainter>
 #include <QPdfWriter>
 #include <canvas.h>
@@ -16,8 +17,11 @@ constexpr int kPdfResolution = 600;
 
 QPageLayout layoutOf(const TqpPageInfo &page)
 {
-    // Paper sizes are kept in tenths of a millimetre, portrait.
-    const QPageSize size(QSizeF(page.PaperWidth / 10.0, page.PaperHeight / 10.0), QPageSize::Millimeter);
+    // Paper sizes are kept in tenths of a millimetre; a landscape page keeps
+    // them across already, and the layout turns a portrait size itself.
+    const QPageSize size(QSizeF(std::min(page.PaperWidth, page.PaperHeight) / 10.0,
+                                std::max(page.PaperWidth, page.PaperHeight) / 10.0),
+                         QPageSize::Millimeter);
     return QPageLayout(size, page.Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF());
 }

@@ -170,6 +170,47 @@ private slots:
                                            {"6", "Veli", "12345678950", "2 üyede aynı"}}));
     }
 
+    // The yearly member counts: a register whose members join and leave
+    // across years, counted for two of them.
+    void yearCounts_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("expected"); // group: Kadin Erkek Belirsiz Toplam
+        QTest::newRow("2023") << 2023
+                              << QStringList{"Bas 1 1 1 3",     "Son 2 0 1 3",    "Giren 1 2 0 3", "Ayrilan 0 3 0 3",
+                                             "Istifa 0 1 0 1", "Ihrac 0 1 0 1",  "Vefat 0 0 0 0", "Diger 0 1 0 1"};
+        QTest::newRow("2022") << 2022
+                              << QStringList{"Bas 1 2 0 3",     "Son 1 1 1 3",    "Giren 0 0 1 1", "Ayrilan 0 1 0 1",
+                                             "Istifa 0 0 0 0", "Ihrac 0 0 0 0",  "Vefat 0 1 0 1", "Diger 0 0 0 0"};
+    }
+    void yearCounts()
+    {
+        QFETCH(int, year);
+        QFETCH(QStringList, expected);
+        const QVariant none;
+        const QList<QVariantList> members = {
+            {"Kadın", QDate(2020, 3, 1), none, none},
+            {"Erkek", QDate(2021, 5, 10), QDate(2023, 6, 30), "İstifa"},
+            {"Kadın", QDate(2023, 2, 1), none, none},
+            {"Erkek", QDate(2019, 1, 1), QDate(2022, 8, 15), "Vefat"},
+            {"Erkek", QDate(2023, 3, 3), QDate(2023, 11, 11), "İhraç"},
+            {"", QDate(2022, 1, 1), none, none},
+            {"Kadın", none, none, none}, // applied, never accepted
+            {"Erkek", QDate(2023, 1, 1), QDate(2023, 12, 31), "Taşındı"},
+        };
+        const QList<QPair<QString, int>> counts = MemberStore::YearCounts(members, year);
+        QCOMPARE(counts.size(), 33);
+        QStringList got;
+        for (int g = 0; g < 8; ++g) {
+            QString line = counts[g * 4].first.chopped(5); // the group, without "Kadin"
+            for (int s = 0; s < 4; ++s)
+                line += QLatin1Char(' ') + QString::number(counts[g * 4 + s].second);
+            got << line;
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(counts.last(), qMakePair(QStringLiteral("SayimYili"), year));
+    }
+
     void missingTableIsNotRecreated()
     {
         QVERIFY(QFile::remove(path(QStringLiteral("Aidat.db"))));
