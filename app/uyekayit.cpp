@@ -305,7 +305,13 @@ bool TUyeKayitForm1::recordLeaving()
     Table1->Edit();
     Table1->FieldByName(QStringLiteral("CikisTarihi"))->setValue(question.DateEdit1->date());
     Table1->FieldByName(QStringLiteral("CikisNedeni"))->setAsString(question.ComboBox1->currentText());
+    const QString name = Table1->FieldByName(QStringLiteral("AdiSoyadi"))->AsString();
     saveRow();
+    // The member list may no longer show the member, nor this window the row.
+    UiSeam::ShowMessage(QStringLiteral("Üyelikten çıkış kaydedildi: %1, %2, %3. Üye, kayıt defterinde \"Ayrılanlar\" "
+                                       "arasında kalır.")
+                            .arg(name, question.DateEdit1->date().toString(QStringLiteral("dd.MM.yyyy")),
+                                 question.ComboBox1->currentText()));
     return true;
 }
 

@@ -1506,6 +1506,8 @@ private slots:
         };
         click(UyeKayitForm1, "ToolButton11");
         QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join('\n')));
+        QCOMPARE(m_ui->boxes.last().text, QStringLiteral("Üyelikten çıkış kaydedildi: Veli, 30.06.2024, Vefat. Üye, kayıt "
+                                                         "defterinde \"Ayrılanlar\" arasında kalır."));
         QCOMPARE(storedNames(), QStringList({"Ali", "Veli", "Zeki"}));
         goTo("Veli");
         QCOMPARE(field("CikisTarihi")->Value().toDate(), QDate(2024, 6, 30));
