@@ -113,7 +113,11 @@ QList<RegisterUpgrade::FilledEntry> buildMembers(const QString &old, const QStri
     // needs neither a journal nor a sync per page; it is synced once below.
     c.exec(q, QStringLiteral("PRAGMA journal_mode = OFF"));
     c.exec(q, QStringLiteral("PRAGMA synchronous = OFF"));
+    // The photos are read through memory mapping, and written a large
+    // cache at a time.
+    c.exec(q, QStringLiteral("PRAGMA cache_size = -65536"));
     c.exec(q, QStringLiteral("ATTACH DATABASE %1 AS eski").arg(QLatin1Char('\'') + QString(old).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'')));
+    c.exec(q, QStringLiteral("PRAGMA eski.mmap_size = 4294967296"));
     const QString table = QFileInfo(file).completeBaseName();
     c.exec(q, QStringLiteral("PRAGMA eski.table_info(%1)").arg(quoted(table)));
     QHash<QString, QString> oldColumns; // by the name in lower case
