@@ -51,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -172,6 +173,22 @@ QStringList numberedNames(int count)
     for (int i = 1; i <= count; ++i)
         names << QStringLiteral("Üye %1").arg(i, 2, 10, QLatin1Char('0'));
     return names;
+}
+
+// What the operator sees in the preview: the texts of every page, into
+// `texts`, as the preview shows up.
+std::function<void(QDialog *)> previewTexts(QStringList &texts)
+{
+    return [&texts](QDialog *dialog) {
+        auto *preview = qobject_cast<TqpPreviewForm *>(dialog);
+        QVERIFY2(preview, dialog->metaObject()->className());
+        TqpEMFPages &pages = *preview->Pages();
+        for (int i = 0; i < pages.GetCount(); ++i) {
+            pages.ObjectsToPage(i);
+            for (const TqpView *v : std::as_const(pages.GetPages(i).Page->Items))
+                texts << v->Memo.join(QLatin1Char(' ')).remove(QChar(1)); // a wrapped line's end mark
+        }
+    };
 }
 
 void copyTemplate(const char *name)
@@ -1235,16 +1252,7 @@ private slots:
         click(UyeListForm1, "ToolButton1");
 
         QStringList previewed;
-        const auto capture = [&previewed](QDialog *dialog) {
-            auto *preview = qobject_cast<TqpPreviewForm *>(dialog);
-            QVERIFY2(preview, dialog->metaObject()->className());
-            TqpEMFPages &pages = *preview->Pages();
-            for (int i = 0; i < pages.GetCount(); ++i) {
-                pages.ObjectsToPage(i);
-                for (const TqpView *v : std::as_const(pages.GetPages(i).Page->Items))
-                    previewed << v->Memo.join(QLatin1Char(' '));
-            }
-        };
+        const auto capture = previewTexts(previewed);
         // The progress window first, then the preview.
         const auto progress = [](QDialog *dialog) { QVERIFY(dialog->inherits("TqpProgressForm")); };
         m_ui->modalActions << progress << capture;
@@ -1624,16 +1632,7 @@ private slots:
         clickTab(QStringLiteral("  a  ")); // the list shows Ali only
         QCOMPARE(visibleNames(), QStringList({"Ali Kaya"}));
         QStringList previewed;
-        const auto capture = [&previewed](QDialog *dialog) {
-            auto *preview = qobject_cast<TqpPreviewForm *>(dialog);
-            QVERIFY2(preview, dialog->metaObject()->className());
-            TqpEMFPages &pages = *preview->Pages();
-            for (int i = 0; i < pages.GetCount(); ++i) {
-                pages.ObjectsToPage(i);
-                for (const TqpView *v : std::as_const(pages.GetPages(i).Page->Items))
-                    previewed << v->Memo.join(QLatin1Char(' ')).remove(QChar(1)); // a wrapped line's end mark
-            }
-        };
+        const auto capture = previewTexts(previewed);
         const auto progress = [](QDialog *dialog) { QVERIFY(dialog->inherits("TqpProgressForm")); };
         m_ui->modalActions << progress << capture;
         child<QAction>(UyeListForm1, "UyeKayitDefteri1")->trigger();

@@ -419,9 +419,6 @@ private slots:
             QVERIFY2(texts.contains(name), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
-    // A real printer leaves a border of a few millimetres unprinted: every
-    // object of both templates lies inside the printable area of A4 and at
-    // least 10 mm from every edge of the paper.
     // The register book and the year's member counts through the tool, on
     // a small register whose members joined and left across the years,
     // read back from the PDF by pdftotext.
@@ -553,6 +550,9 @@ private slots:
         }
     }
 
+    // A real printer leaves a border of a few millimetres unprinted: every
+    // object of the portrait templates lies inside the printable area of A4 and at
+    // least 10 mm from every edge of the paper.
     void templatesStayInsideThePaper_data()
     {
         QTest::addColumn<QString>("name");
