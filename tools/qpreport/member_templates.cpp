@@ -476,8 +476,7 @@ void qpBuildRegisterBook(TqpReport &report)
     }
     Q_ASSERT(left == kMargin + contentWidth);
 
-    // One row a member, every member ever registered, in number order; a
-    // long address makes its row taller.
+    // One row a member, every member ever registered, in number order.
     TqpBandView *row = b.band(QStringLiteral("UyeSatiri"), btMasterData, 150, 20, flStretched);
     row->Width = contentWidth;
     row->FormatStr = QStringLiteral("qpDBDataSet3");
@@ -487,7 +486,9 @@ void qpBuildRegisterBook(TqpReport &report)
         cell->FrameTyp = qpftLeft | qpftRight | qpftBottom;
         cell->FrameColor = kRuleColour;
         cell->GapX = 3;
-        cell->Flags = quint16(flStretched) | quint16(flWordWrap);
+        // Only the address wraps and makes its row taller: measuring every
+        // cell for wrapping would triple the time a long book takes.
+        cell->Flags = c.name == QLatin1String("EvAdresi") ? quint16(flStretched) | quint16(flWordWrap) : 0;
         if (c.date) {
             cell->Format = kCustomDate;
             cell->FormatStr = kDatePicture;
