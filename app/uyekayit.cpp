@@ -237,12 +237,17 @@ void TUyeKayitForm1::Table1BeforePost()
     checkRegisterFields();
 }
 
-void TUyeKayitForm1::refuseField(TField *field, const QString &message)
+void TUyeKayitForm1::focusField(TField *field)
 {
     if (QWidget *control = controlOf(field); control && isVisible()) {
         ui->PageControl1->setCurrentWidget(control->parentWidget());
         control->setFocus();
     }
+}
+
+void TUyeKayitForm1::refuseField(TField *field, const QString &message)
+{
+    focusField(field);
     throw EqpError(message);
 }
 
@@ -272,10 +277,7 @@ void TUyeKayitForm1::checkRegisterFields()
                                       .arg(others.join(QLatin1Char('\n'))),
                                   QMessageBox::Yes | QMessageBox::No)
                    != QMessageBox::Yes) {
-            if (QWidget *control = controlOf(number); control && isVisible()) {
-                ui->PageControl1->setCurrentWidget(control->parentWidget());
-                control->setFocus();
-            }
+            focusField(number);
             throw EAbort();
         }
     }

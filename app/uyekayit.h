@@ -108,6 +108,8 @@ private:
     // The identity number (when changed), its duplicates, the e-mail
     // address and the dates, checked before the row is stored.
     void checkRegisterFields();
+    // Shows the page and control of `field`; refusing also raises `message`.
+    void focusField(TField *field);
     [[noreturn]] void refuseField(TField *field, const QString &message);
     // Every template loaded can print the association's details by name.
     void offerAssociationVariables();
