@@ -4,6 +4,7 @@
 #include "application.h"
 #include "backup_menu.h"
 #include "forms.h"
+#include "dernekbilgi.h"
 #include "hakkinda.h"
 #include "ilcetanim.h"
 #include "mahtanim.h"
@@ -13,6 +14,8 @@
 #include "paradox_import.h"
 #include "passw_form.h"
 #include "register_backup.h"
+#include "register_upgrade.h"
+#include "liste_form.h"
 #include "report/export/export_ui.h"
 #include "progress_form.h"
 #include "register_access.h"
@@ -47,6 +50,7 @@ TSehirTanim1 *SehirTanim1 = nullptr;
 TIlceTanim1 *IlceTanim1 = nullptr;
 TMahalleTanim1 *MahalleTanim1 = nullptr;
 TResim1 *Resim1 = nullptr;
+TDernekBilgileri1 *DernekBilgileri1 = nullptr;
 
 const char *const kMakerSite = "https://orvanta.example/";
 
@@ -87,6 +91,7 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     command(ui->ehir1, &TAnaMenu1::ehir1Click);
     command(ui->Kaza1, &TAnaMenu1::Kaza1Click);
     command(ui->Mahalle1, &TAnaMenu1::Mahalle1Click);
+    command(ui->DernekBilgi1, &TAnaMenu1::DernekBilgi1Click);
     command(ui->Hakknda1, &TAnaMenu1::Hakknda1Click);
     command(ui->Orvanta1, &TAnaMenu1::Orvanta1Click);
     command(ui->TakvimMenu, &TAnaMenu1::TakvimMenuClick);
@@ -197,6 +202,8 @@ void TAnaMenu1::Kaza1Click() { UiSeam::ShowModal(IlceTanim1); }
 
 void TAnaMenu1::Mahalle1Click() { UiSeam::ShowModal(MahalleTanim1); }
 
+void TAnaMenu1::DernekBilgi1Click() { UiSeam::ShowModal(DernekBilgileri1); }
+
 void TAnaMenu1::Hakknda1Click() { UiSeam::ShowModal(Hakkinda); }
 
 void TAnaMenu1::Orvanta1Click()
@@ -298,6 +305,20 @@ void StartUp(TApplication &app, const QString &folder)
     // Read-only, nothing is created: the tables are there or opening fails.
     if (!RegisterAccess::ReadOnly() && MemberStore::PrepareWorkingFolder(folder))
         CopyShippedTemplates(QDir(folder), QDir(folder));
+    // Only the program that holds the register may upgrade it; a read-only one
+    // can still refuse a newer layout before it reads anything.
+    RegisterUpgrade::Result upgrade;
+    if (RegisterAccess::ReadOnly()) {
+        RegisterUpgrade::CheckNotNewer(folder);
+        if (MemberStore::RegisterVersion(folder) < MemberStore::kSchemaVersion)
+            throw EqpError(QStringLiteral("Kayıt defteri programın eski bir sürümüyle yazılmış; salt okunur açıldığı "
+                                          "için yükseltilemiyor. Önce onu tutan programı kapatıp yeniden açın: %1")
+                               .arg(QDir::toNativeSeparators(folder)));
+    } else
+        upgrade = RegisterUpgrade::Run(folder);
+        upgrade = RegisterUpgrade::Run(folder);
+    if (upgrade.fromVersion)
+        CopyShippedTemplates(QDir(folder), QDir(folder)); // the templates the new version prints with
     if (!QDir::setCurrent(folder))
         throw EqpError(QStringLiteral("Çalışma klasörüne geçilemedi: %1").arg(QDir::toNativeSeparators(folder)));
     // The report engine: its globals, the printers and its windows.
@@ -317,11 +338,14 @@ void StartUp(TApplication &app, const QString &folder)
     app.CreateForm(IlceTanim1);
     app.CreateForm(MahalleTanim1);
     app.CreateForm(Resim1);
+    app.CreateForm(DernekBilgileri1);
     // Links from one window to another window's data, now that both exist.
     UyeListForm1->BindMembers(UyeKayitForm1->DataSource1);
     UyeKayitForm1->BindPlaces(SehirTanim1->DataSource1, IlceTanim1->DataSource1, MahalleTanim1->DataSource1);
     AnaMenu1->ShowWorkingFolder(folder);
     AnaMenu1->AddBackupMenu(folder);
+    if (upgrade.fromVersion)
+        ShowRegisterUpgrade(upgrade);
 }
 
 namespace {

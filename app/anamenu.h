@@ -31,6 +31,7 @@ public:
     void ehir1Click();     // provinces
     void Kaza1Click();     // districts
     void Mahalle1Click();  // neighbourhoods
+    void DernekBilgi1Click(); // the association's own details
     void Hakknda1Click();  // about
     void Orvanta1Click();  // the maker's web site
     void TakvimMenuClick(); // calendar

@@ -11,6 +11,7 @@ class TSehirTanim1;
 class TIlceTanim1;
 class TMahalleTanim1;
 class TResim1;
+class TDernekBilgileri1;
 
 extern TAnaMenu1 *AnaMenu1;
 extern TUyeKayitForm1 *UyeKayitForm1;
@@ -21,3 +22,4 @@ extern TSehirTanim1 *SehirTanim1;
 extern TIlceTanim1 *IlceTanim1;
 extern TMahalleTanim1 *MahalleTanim1;
 extern TResim1 *Resim1;
+extern TDernekBilgileri1 *DernekBilgileri1;

@@ -10,9 +10,12 @@
 #include "report/export/rtf_export.h"
 #include "report/export/text_export.h"
 #include "report/designer/designer_component.h"
+#include "report/expr/dictionary_category.h"
 #include "report/expr/report_dataset.h"
 #include "report/model/report.h"
 #include "forms.h"
+#include "identity_number.h"
+#include "uyelik_cikis.h"
 #include "member_store.h"
 #include "modal_seam.h"
 #include "open_picture_dialog.h"
@@ -27,6 +30,9 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRegularExpression>
 #include <QShortcut>
 
 namespace {
@@ -87,6 +93,18 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     qpDBDataSet2->setObjectName(QStringLiteral("qpDBDataSet2"));
     qpDBDataSet2->setDataSource(DataSource2);
     qpDBDataSet2->CloseDataSource = true;
+    Table3 = new TTable(this);
+    Table3->setObjectName(QStringLiteral("Table3"));
+    Table3->TableName = QStringLiteral("Uye.db");
+    Table3->ReadOnly = true;
+    MemberStore::ConfigureTable(*Table3);
+    DataSource3 = new TDataSource(this);
+    DataSource3->setObjectName(QStringLiteral("DataSource3"));
+    DataSource3->setDataSet(Table3);
+    qpDBDataSet3 = new TqpDBDataSet(this);
+    qpDBDataSet3->setObjectName(QStringLiteral("qpDBDataSet3"));
+    qpDBDataSet3->setDataSource(DataSource3);
+    qpDBDataSet3->CloseDataSource = true;
     // Starts without a template: each print command loads its own.
     qpReport1 = new TqpReport(this);
     qpReport1->setObjectName(QStringLiteral("qpReport1"));
@@ -155,6 +173,9 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     }
     command(ui->SpeedButton1, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton1Click);
     command(ui->SpeedButton2, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton2Click);
+    command(ui->SpeedButton3, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton3Click);
+    command(ui->SpeedButton4, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton4Click);
+    command(ui->ToolButton11, &QToolButton::clicked, &TUyeKayitForm1::ToolButton11Click);
     command(ui->DBImage1, &TDBImage::doubleClicked, &TUyeKayitForm1::DBImage1DblClick);
     command(ui->ResimEkle1, &QAction::triggered, &TUyeKayitForm1::DBImage1DblClick);
     command(ui->ResimSil1, &QAction::triggered, &TUyeKayitForm1::ResimSil1Click);
@@ -243,6 +264,112 @@ void TUyeKayitForm1::Table1BeforePost()
         }
         throw EqpError(QStringLiteral("%1 alanında yazdırılamayan karakter: %2").arg(captionOf(f), bad));
     }
+    checkRegisterFields();
+}
+
+void TUyeKayitForm1::focusField(TField *field)
+{
+    if (QWidget *control = controlOf(field); control && isVisible()) {
+        ui->PageControl1->setCurrentWidget(control->parentWidget());
+        control->setFocus();
+    }
+}
+
+void TUyeKayitForm1::refuseField(TField *field, const QString &message)
+{
+    focusField(field);
+    throw EqpError(message);
+}
+
+void TUyeKayitForm1::checkRegisterFields()
+{
+    // Only what was typed now is checked, so old data never blocks an
+    // unrelated change.
+    const auto changed = [this](TField *f) { return f->AsString().trimmed() != f->textOf(Table1->OldValue(f)).trimmed(); };
+    TField *number = Table1->FieldByName(QStringLiteral("KimlikNo"));
+    const QString typed = number->AsString().trimmed();
+    if (!typed.isEmpty() && changed(number)) {
+        if (IdentityNumber::IsTurkish(Table1->FieldByName(QStringLiteral("Uyrugu"))->AsString())) {
+            const QString problem = IdentityNumber::Problem(typed);
+            if (!problem.isEmpty())
+                refuseField(number, QStringLiteral("%1 alanı: \"%2\" geçerli bir T.C. kimlik numarası değil: %3.")
+                                        .arg(captionOf(number), typed, problem));
+        }
+        QStringList others;
+        for (const QVariantList &row : Table1->StoredValues({QStringLiteral("KimlikNo"), QStringLiteral("AdiSoyadi"),
+                                                             QStringLiteral("KayitNo")},
+                                                            true))
+            if (row[0].toString().trimmed() == typed)
+                others << QStringLiteral("%1 (Kayıt No %2): %3").arg(row[1].toString(), QString::number(row[2].toDouble(), 'g', 15), typed);
+        if (!others.isEmpty()
+            && UiSeam::MessageBox(isVisible() ? this : nullptr, QMessageBox::Question, QStringLiteral("Aynı Kimlik No"),
+                                  QStringLiteral("Bu kimlik numarası başka bir üyede de kayıtlı:\n%1\n\nYine de kaydedilsin mi?")
+                                      .arg(others.join(QLatin1Char('\n'))),
+                                  QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes) {
+            focusField(number);
+            throw EAbort();
+        }
+    }
+    TField *mail = Table1->FieldByName(QStringLiteral("Eposta"));
+    static const QRegularExpression plausible(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s.]{2,}$"));
+    if (!mail->AsString().trimmed().isEmpty() && changed(mail) && !plausible.match(mail->AsString().trimmed()).hasMatch())
+        refuseField(mail, QStringLiteral("%1 alanı: \"%2\" geçerli bir e-posta adresi değil.").arg(captionOf(mail), mail->AsString().trimmed()));
+    TField *entry = Table1->FieldByName(QStringLiteral("GirisTarihi"));
+    TField *leaving = Table1->FieldByName(QStringLiteral("CikisTarihi"));
+    if (!entry->IsNull() && !leaving->IsNull() && leaving->Value().toDate() < entry->Value().toDate())
+        refuseField(leaving, QStringLiteral("%1 giriş tarihinden önce olamaz.").arg(captionOf(leaving)));
+}
+
+bool TUyeKayitForm1::recordLeaving()
+{
+    if (Table1->State() == dsInsert || Table1->IsEmpty()) {
+        UiSeam::ShowMessage(QStringLiteral("Önce üyeyi kaydedin."));
+        return false;
+    }
+    TUyelikCikis1 question(this);
+    if (const QDate day = Table1->FieldByName(QStringLiteral("CikisTarihi"))->Value().toDate(); day.isValid())
+        question.DateEdit1->setDate(day);
+    if (const int reason = question.ComboBox1->findText(Table1->FieldByName(QStringLiteral("CikisNedeni"))->AsString()); reason >= 0)
+        question.ComboBox1->setCurrentIndex(reason);
+    if (UiSeam::ShowModal(&question) != QDialog::Accepted)
+        return false;
+    Table1->Edit();
+    Table1->FieldByName(QStringLiteral("CikisTarihi"))->setValue(question.DateEdit1->date());
+    Table1->FieldByName(QStringLiteral("CikisNedeni"))->setAsString(question.ComboBox1->currentText());
+    const QString name = Table1->FieldByName(QStringLiteral("AdiSoyadi"))->AsString();
+    saveRow();
+    // The member list may no longer show the member, nor this window the row.
+    UiSeam::ShowMessage(QStringLiteral("Üyelikten çıkış kaydedildi: %1, %2, %3. Üye, kayıt defterinde \"Ayrılanlar\" "
+                                       "arasında kalır.")
+                            .arg(name, question.DateEdit1->date().toString(QStringLiteral("dd.MM.yyyy")),
+                                 question.ComboBox1->currentText()));
+    return true;
+}
+
+void TUyeKayitForm1::ToolButton11Click() { recordLeaving(); }
+
+bool TUyeKayitForm1::offerLeavingInsteadOfDelete()
+{
+    if (Table1->State() == dsInsert || Table1->IsEmpty())
+        return false;
+    const double number = Table1->FieldByName(QStringLiteral("KayitNo"))->AsFloat();
+    if (Table1->FieldByName(QStringLiteral("GirisTarihi"))->IsNull() && !MemberStore::HasDues(Table2->FilePath(), number))
+        return false;
+    switch (UiSeam::MessageBox(this, QMessageBox::Question, QStringLiteral("Kayıt Silinecek?"),
+                               QStringLiteral("Bu üyenin giriş tarihi ya da aidat kayıtları var; üye kayıt defterinde "
+                                              "kalması gerekir. Silmek yerine üyelikten çıkışı kaydedilsin mi?\n\n"
+                                              "Evet: üyelikten çıkar (kayıt defterinde kalır)\n"
+                                              "Hayır: kaydı tamamen sil (yanlışlıkla girilmiş bir kayıt için)"),
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        recordLeaving();
+        return true;
+    case QMessageBox::No:
+        return false;
+    default:
+        return true;
+    }
 }
 
 QWidget *TUyeKayitForm1::controlOf(const TField *field) const
@@ -297,6 +424,8 @@ void TUyeKayitForm1::ToolButton9Click() { close(); }
 
 void TUyeKayitForm1::ToolButton3Click()
 {
+    if (offerLeavingInsteadOfDelete())
+        return;
     if (UiSeam::MessageBox(this, QMessageBox::Question, QStringLiteral("Kayıt Silinecek?"),
                            QStringLiteral("Silmek istediğinize eminmisiniz?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -310,6 +439,7 @@ void TUyeKayitForm1::PrintTemplate(const QString &fileName)
 {
     if (!qpReport1->LoadFromFile(fileName))
         UiSeam::ShowMessage(QStringLiteral("Şablon dosyası bulunamadı: %1").arg(QDir::current().absoluteFilePath(fileName)));
+    offerAssociationVariables();
     qpReport1->ShowReport();
 }
 
@@ -320,6 +450,7 @@ void TUyeKayitForm1::EditTemplate(const QString &fileName)
         qpReport1->Clear();
         qpReport1->FileName = fileName;
     }
+    offerAssociationVariables();
     // The designer must not write into a preview some window still holds.
     qpReport1->Preview.clear();
     if (!qpDesignerHook) {
@@ -327,6 +458,12 @@ void TUyeKayitForm1::EditTemplate(const QString &fileName)
         return;
     }
     qpReport1->DesignReport();
+}
+
+void TUyeKayitForm1::offerAssociationVariables()
+{
+    qpAddDictionaryCategory(qpReport1->Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
 }
 
 void TUyeKayitForm1::ToolButton7Click() { PrintTemplate(QStringLiteral("UyeForm.qpf")); }
@@ -344,6 +481,10 @@ void TUyeKayitForm1::pickDate(const char *fieldName)
 void TUyeKayitForm1::SpeedButton1Click() { pickDate("Tarih"); }
 
 void TUyeKayitForm1::SpeedButton2Click() { pickDate("AidatTar"); }
+
+void TUyeKayitForm1::SpeedButton3Click() { pickDate("GirisTarihi"); }
+
+void TUyeKayitForm1::SpeedButton4Click() { pickDate("CikisTarihi"); }
 
 void TUyeKayitForm1::DBImage1DblClick()
 {

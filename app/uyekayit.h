@@ -41,6 +41,11 @@ public:
     TqpDBDataSet *qpDBDataSet1;
     // The member's dues for templates; a print opens Table2 and closes it again.
     TqpDBDataSet *qpDBDataSet2;
+    // Every member ever registered, in number order, whatever the list
+    // shows: the register book walks it; a print opens Table3 and closes it.
+    TTable *Table3;
+    TDataSource *DataSource3;
+    TqpDBDataSet *qpDBDataSet3;
     // The export filters: while they exist the preview's save dialog offers
     // their formats, in this order.
     TqpOLEExcelExport *qpOLEExcelExport1;
@@ -92,6 +97,26 @@ private:
     void FormActivate();
     void Table1NewRecord();
     void Table1BeforePost();
+
+    // The legal register: leaving, and the checks of its fields at save.
+    void ToolButton11Click(); // record the member's leaving
+    void SpeedButton3Click(); // entry date from the calendar
+    void SpeedButton4Click(); // leaving date from the calendar
+    // Asks for the leaving date and reason and records them; the member
+    // stays in the register. False when the operator called it off.
+    bool recordLeaving();
+    // "Sil" on a member the register book must keep: offers to record the
+    // leaving instead. True when that settled the command (leaving recorded
+    // or called off); false when the operator chose to delete after all.
+    bool offerLeavingInsteadOfDelete();
+    // The identity number (when changed), its duplicates, the e-mail
+    // address and the dates, checked before the row is stored.
+    void checkRegisterFields();
+    // Shows the page and control of `field`; refusing also raises `message`.
+    void focusField(TField *field);
+    [[noreturn]] void refuseField(TField *field, const QString &message);
+    // Every template loaded can print the association's details by name.
+    void offerAssociationVariables();
 
     void saveRow();
     // The caption of the control that edits `field`, for messages.

@@ -4,12 +4,23 @@
 #include "application.h"
 #include "db_grid.h"
 #include "forms.h"
+#include "identity_number.h"
+#include "liste_form.h"
+#include "member_session.h"
+#include "member_store.h"
+#include "modal_seam.h"
 #include "register_access.h"
 #include "uyekayit.h"
 #include "window_position.h"
 
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace {
 
@@ -117,14 +128,87 @@ TUyeListForm1::TUyeListForm1(QWidget *parent) : QDialog(parent), ui(std::make_un
     connect(ui->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { m_chosenItem = -1; });
     ui->Edit1->installEventFilter(this);
 
+    command(ui->KimlikDenetimi1, &QAction::triggered, &TUyeListForm1::KimlikDenetimi1Click);
+    command(ui->UyeKayitDefteri1, &QAction::triggered, &TUyeListForm1::UyeKayitDefteri1Click);
+    command(ui->UyeSayilari1, &QAction::triggered, &TUyeListForm1::UyeSayilari1Click);
+    connect(ui->ComboBox2, &QComboBox::currentIndexChanged, this, [this](int index) { Guarded([&] { ComboBox2Change(index); }); });
+    CountLabel1 = new QLabel(ui->StatusBar1);
+    CountLabel1->setObjectName(QStringLiteral("CountLabel1"));
+    ui->StatusBar1->addWidget(CountLabel1, 1);
+
     RegisterAccess::DisableEditing({}, {ui->Dzenle1});
+    // A permanent label, so the row count beside it stays in view.
     if (RegisterAccess::ReadOnly())
-        ui->StatusBar1->showMessage(QStringLiteral("Salt okunur: ") + RegisterAccess::ReadOnlyReason());
+        ui->StatusBar1->addPermanentWidget(new QLabel(QStringLiteral("Salt okunur: ") + RegisterAccess::ReadOnlyReason(), ui->StatusBar1));
 }
 
 TUyeListForm1::~TUyeListForm1() = default;
 
-void TUyeListForm1::BindMembers(TDataSource *members) { DBGrid1->setDataSource(members); }
+void TUyeListForm1::BindMembers(TDataSource *members)
+{
+    DBGrid1->setDataSource(members);
+    connect(members, &TDataSource::dataChanged, this, &TUyeListForm1::showCount);
+    ComboBox2Change(ui->ComboBox2->currentIndex());
+}
+
+void TUyeListForm1::ComboBox2Change(int status)
+{
+    try {
+        members()->setRecordFilter(MemberStore::StatusFilter(*members(), MemberStore::TMemberStatus(status), QDate::currentDate()));
+    } catch (...) {
+        // The pending row would not settle: the choice goes back to what is in force.
+        const QSignalBlocker quiet(ui->ComboBox2);
+        ui->ComboBox2->setCurrentIndex(m_status);
+        throw;
+    }
+    m_status = status;
+    showCount();
+}
+
+void TUyeListForm1::showCount()
+{
+    CountLabel1->setText(QStringLiteral("%1 kayıt").arg(members()->RecordCount()));
+}
+
+void TUyeListForm1::UyeKayitDefteri1Click() { UyeKayitForm1->PrintTemplate(QStringLiteral("UyeKayitDefteri.qpf")); }
+
+void TUyeListForm1::UyeSayilari1Click()
+{
+    QDialog question(this);
+    question.setObjectName(QStringLiteral("YilSec1"));
+    question.setWindowTitle(QStringLiteral("Üye Sayıları"));
+    auto *layout = new QFormLayout(&question);
+    auto *year = new QSpinBox(&question);
+    year->setObjectName(QStringLiteral("SpinBox1"));
+    year->setRange(1900, 2200);
+    year->setValue(QDate::currentDate().year());
+    layout->addRow(QStringLiteral("Yıl:"), year);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &question);
+    connect(buttons, &QDialogButtonBox::accepted, &question, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &question, &QDialog::reject);
+    layout->addRow(buttons);
+    if (UiSeam::ShowModal(&question) != QDialog::Accepted)
+        return;
+    SetYearCounts(*members(), year->value());
+    UyeKayitForm1->PrintTemplate(QStringLiteral("UyeSayilari.qpf"));
+}
+
+void TUyeListForm1::KimlikDenetimi1Click()
+{
+    const QList<QStringList> rows = IdentityNumber::Problems(
+        members()->StoredValues({QStringLiteral("KayitNo"), QStringLiteral("AdiSoyadi"), QStringLiteral("Uyrugu"),
+                                 QStringLiteral("KimlikNo")}));
+    if (rows.isEmpty()) {
+        UiSeam::ShowMessage(QStringLiteral("Kimlik numarası hatalı ya da başka bir üyeyle aynı olan üye yok."));
+        return;
+    }
+    TListeForm1 list(QStringLiteral("Kimlik Numarası Hatalı Üyeler"),
+                     QStringLiteral("Bu üyelerin kimlik numarası geçerli değil ya da başka bir üyede de kayıtlı. "
+                                    "Üye kayıt formunda düzeltin."),
+                     {QStringLiteral("Kayıt No"), QStringLiteral("Adı Soyadı"), QStringLiteral("Kimlik No"), QStringLiteral("Sorun")},
+                     rows, this);
+    UiSeam::ShowModal(&list);
+}
 
 TDataSet *TUyeListForm1::members() const { return DBGrid1->DataSource()->DataSet(); }
 

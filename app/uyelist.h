@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <memory>
 
+class QLabel;
 class TDataSet;
 class TDataSource;
 class TDBGrid;
@@ -23,6 +24,7 @@ public:
     ~TUyeListForm1() override;
 
     TDBGrid *DBGrid1;
+    QLabel *CountLabel1; // the number of rows shown
 
     // Binds the grid to the registration window's member data source.
     void BindMembers(TDataSource *members);
@@ -41,8 +43,22 @@ private:
 
     TDataSet *members() const;
 
+    // The status choice beside the tabs and the search: members still in
+    // the association (the default), those who left, or all; it restricts
+    // the member cursor together with the tab's or the search's filter.
+    void ComboBox2Change(int status);
+    // The number of rows shown, in the status bar.
+    void showCount();
+    // The members whose identity number is not valid or is another's too.
+    void KimlikDenetimi1Click();
+    // The register book: every member ever registered, whatever is shown.
+    void UyeKayitDefteri1Click();
+    // The member counts of a year the operator chooses.
+    void UyeSayilari1Click();
+
     std::unique_ptr<Ui::TUyeListForm1> ui;
     int m_chosenItem = -1; // the chooser item picked from its list, -1 once text is typed
     int m_filterTab = 0;   // the tab whose filter is in force
     bool m_searching = false; // a search's filter is in force instead
+    int m_status = 0;         // the status choice in force
 };

@@ -8,6 +8,7 @@
 #include "table.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -64,6 +65,9 @@ int main(int argc, char **argv)
         QDir().mkpath(dir.path());
         MemberStore::PrepareWorkingFolder(dir.path());
         generateMembers(dir.filePath(QStringLiteral("Uye.db")), kMembers);
+        // One member in ten has left.
+        changeMembers(dir.filePath(QStringLiteral("Uye.db")),
+                      QStringLiteral("UPDATE Uye SET CikisTarihi = '2020-01-01', CikisNedeni = 'İstifa' WHERE KayitNo % 10 = 0"), {});
     }
 
     TTable members;
@@ -91,6 +95,31 @@ int main(int argc, char **argv)
     std::printf("letter filter on ([AdiSoyadi]='Ş*', %d rows shown): %.1f ms (target 50 ms)\n", members.RecordCount(), on / rounds);
     std::printf("letter filter off: %.1f ms (target 50 ms)\n", off / rounds);
     members.setFiltered(false);
+
+    // The member list's status choice, alone and with a letter tab.
+    double status = 0, statusOff = 0, both = 0;
+    for (int i = 0; i < rounds; ++i) {
+        t.restart();
+        members.setRecordFilter(MemberStore::StatusFilter(members, MemberStore::msActive, QDate::currentDate()));
+        status += ms(t);
+        t.restart();
+        members.setRecordFilter({});
+        statusOff += ms(t);
+    }
+    members.setRecordFilter(MemberStore::StatusFilter(members, MemberStore::msActive, QDate::currentDate()));
+    std::printf("status filter on (members still in, %d rows shown): %.1f ms (target 50 ms)\n", members.RecordCount(), status / rounds);
+    std::printf("status filter off: %.1f ms (target 50 ms)\n", statusOff / rounds);
+    for (int i = 0; i < rounds; ++i) {
+        t.restart();
+        members.setFilter(QStringLiteral("[AdiSoyadi]='Ş*'"));
+        members.setFiltered(true);
+        both += ms(t);
+        members.setFiltered(false);
+    }
+    members.setFiltered(true);
+    std::printf("letter filter with the status filter (%d rows shown): %.1f ms (target 50 ms)\n", members.RecordCount(), both / rounds);
+    members.setFiltered(false);
+    members.setRecordFilter({});
 
     const int posts = 20;
     double worst = 0, total = 0;

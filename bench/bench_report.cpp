@@ -8,6 +8,7 @@
 #include "member_list_template.h"
 #include "member_session.h"
 #include "member_store.h"
+#include "member_templates.h"
 #include "report/engine/prepared_pages.h"
 #include "report/expr/expr_globals.h"
 #include "report/model/model_globals.h"
@@ -24,7 +25,7 @@ namespace {
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-void run(int members, const QString &templateFile)
+void run(int members, const QString &templateFile, const char *what = "member list")
 {
     QTemporaryDir dir;
     MemberStore::PrepareWorkingFolder(dir.path());
@@ -36,11 +37,11 @@ void run(int members, const QString &templateFile)
     const QString error = session.Prepare(templateFile);
     const double prepare = ms(t);
     if (!error.isEmpty()) {
-        std::printf("%d members: preparation failed: %s\n", members, qPrintable(error));
+        std::printf("%s, %d members: preparation failed: %s\n", what, members, qPrintable(error));
         return;
     }
     TqpEMFPages &pages = session.qpReport1->GetEMFPages();
-    std::printf("%d members: prepared %d pages in %.0f ms (%.0f pages/s), peak memory %.0f MB\n", members,
+    std::printf("%s, %d members: prepared %d pages in %.0f ms (%.0f pages/s), peak memory %.0f MB\n", what, members,
                 pages.GetCount(), prepare, pages.GetCount() / (prepare / 1000.0), peakMB());
 
     const QString qpp = QDir(dir.path()).filePath(QStringLiteral("liste.qpp"));
@@ -51,7 +52,7 @@ void run(int members, const QString &templateFile)
     t.restart();
     loaded.LoadPreparedReport(qpp);
     const double load = ms(t);
-    std::printf("%d members: .qpp of %.1f MB saved in %.0f ms, loaded in %.0f ms (%d pages)\n", members,
+    std::printf("%s, %d members: .qpp of %.1f MB saved in %.0f ms, loaded in %.0f ms (%d pages)\n", what, members,
                 double(QFileInfo(qpp).size()) / (1024.0 * 1024.0), save, load, loaded.GetEMFPages().GetCount());
 }
 
@@ -66,5 +67,14 @@ int main(int argc, char **argv)
     std::printf("target: 10000 members in at most 2000 ms and 300 MB\n");
     run(10000, templateFile);
     run(100000, templateFile);
+    // The register book, A4 across, every member in number order.
+    const QString bookFile = QDir(dir.path()).filePath(QStringLiteral("defter.qpf"));
+    {
+        TqpReport book;
+        qpBuildRegisterBook(book);
+        book.SaveToFile(bookFile);
+    }
+    std::printf("target: the register book of 10000 members in at most 1000 ms\n");
+    run(10000, bookFile, "register book");
     return 0;
 }

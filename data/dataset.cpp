@@ -267,6 +267,38 @@ double TDataSet::MaxValue(const QString &fieldName) const
     return InternalMaxValue(col);
 }
 
+QList<QVariantList> TDataSet::StoredValues(const QStringList &fieldNames, bool exceptPending) const
+{
+    checkActive();
+    QList<int> columns;
+    for (const QString &name : fieldNames) {
+        const int col = m_fieldColumn[FieldByName(name)->Index()];
+        if (col < 0)
+            throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(name));
+        columns << col;
+    }
+    const bool pending = exceptPending && (m_state == dsEdit || m_state == dsInsert);
+    QList<QVariantList> rows;
+    rows.reserve(qsizetype(m_records.size()));
+    for (const Record &rec : m_records) {
+        if (pending && rec.id == m_bufferId)
+            continue;
+        QVariantList row;
+        for (int col : columns)
+            row << rec.data.value(col);
+        rows << row;
+    }
+    return rows;
+}
+
+QVariant TDataSet::OldValue(const TField *field) const
+{
+    if (m_state == dsInsert || field->Calculated())
+        return QVariant();
+    const int rec = findRecordIndex(m_bufferId);
+    return rec < 0 ? QVariant() : m_records[rec].data.value(m_fieldColumn[field->Index()]);
+}
+
 // ---------------------------------------------------------------- view
 
 // The master's field the link follows, and the detail's stored column it is
@@ -286,6 +318,8 @@ const TField *TDataSet::masterLink(int &column) const
 
 bool TDataSet::passesFilter(const Record &rec) const
 {
+    if (m_recordFilter && !m_recordFilter([&](int i) { return m_fieldColumn[i] < 0 ? QVariant() : rec.data.value(m_fieldColumn[i]); }))
+        return false;
     if (!m_filtered || !m_filter)
         return true;
     const std::vector<int> &used = m_filter->fields();
@@ -639,6 +673,19 @@ void TDataSet::setFiltered(bool on)
     }
     settle();
     m_filtered = on;
+    rebuildView();
+    setCurrent(0);
+    notify(true);
+}
+
+void TDataSet::setRecordFilter(TRecordFilter filter)
+{
+    // A pending row that will not settle leaves the restriction as it was.
+    if (Active())
+        settle();
+    m_recordFilter = std::move(filter);
+    if (!Active())
+        return;
     rebuildView();
     setCurrent(0);
     notify(true);

@@ -148,6 +148,20 @@ public:
     // Largest value of a stored numeric field over every record, whatever
     // the filter or master link hides; 0 when there is none.
     double MaxValue(const QString &fieldName) const;
+    // The stored fields named, of every stored record whatever the filter or
+    // master link hides, in stored order; the record being edited or
+    // inserted is left out when `exceptPending`.
+    QList<QVariantList> StoredValues(const QStringList &fieldNames, bool exceptPending = false) const;
+    // A field's value as stored before the pending edit; blank while inserting.
+    QVariant OldValue(const TField *field) const;
+
+    // A second restriction on what the cursor shows, beside the filter
+    // expression and whether or not Filtered is on: a record shows only when
+    // it also passes. The predicate reads stored fields of the record by
+    // field index. Setting it settles a pending row and ends on the first
+    // visible row; an empty one shows every record again.
+    using TRecordFilter = std::function<bool(const std::function<QVariant(int fieldIndex)> &value)>;
+    void setRecordFilter(TRecordFilter filter);
 
     // Used by the fields.
     QVariant fieldValue(const TField *field);
@@ -227,6 +241,7 @@ private:
     std::unique_ptr<TFilterExpr> m_filter;
     bool m_filtered = false;
     TFilterOptions m_filterOptions = 0;
+    TRecordFilter m_recordFilter;
 
     TDataSource *m_masterSource = nullptr;
     TDetailIndex m_detailIndex;    // link value -> positions in m_records

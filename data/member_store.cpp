@@ -17,6 +17,18 @@ struct TableLayout {
     const char *file;
     QList<TColumnDef> columns;
     int keyColumn;
+    int sinceVersion = 1; // the first register version that has the table
+};
+
+// The member fields the old program's table never had (version 2), and
+// where an older register's values for them come from.
+struct AddedField {
+    const char *name;
+    const char *filledFrom; // nullptr: left blank
+};
+const AddedField kAddedMemberFields[] = {
+    {"Cinsiyeti", nullptr}, {"GirisTarihi", "Tarih"}, {"CikisTarihi", nullptr},
+    {"CikisNedeni", nullptr}, {"Meslegi", nullptr},   {"Eposta", nullptr},
 };
 
 const QList<TableLayout> &layouts()
@@ -31,7 +43,9 @@ const QList<TableLayout> &layouts()
           {"Mahalle", ftString, 30}, {"Sokak", ftString, 30}, {"EvNo", ftString, 10}, {"CiltNo", ftString, 10},
           {"SayfaNo", ftString, 10}, {"MedeniHali", ftString, 10}, {"Referans", ftString, 100},
           {"Aidat", ftCurrency}, {"Alinan", ftCurrency}, {"AidatTar", ftDate}, {"Not", ftString, 255},
-          {"Resim", ftGraphic}},
+          // Before the photo, so that reading them never reads a photo through.
+          {"Cinsiyeti", ftString, 5}, {"GirisTarihi", ftDate}, {"CikisTarihi", ftDate}, {"CikisNedeni", ftString, 20},
+          {"Meslegi", ftString, 30}, {"Eposta", ftString, 60}, {"Resim", ftGraphic}},
          0},
         {"Aidat.db",
          {{"KayitNo", ftFloat}, {"Yil", ftString, 5}, {"OdemeTarihi", ftDate}, {"Aidat", ftCurrency},
@@ -40,6 +54,11 @@ const QList<TableLayout> &layouts()
         {"Sehir.db", {{"Plaka", ftString, 2}, {"Sehir", ftString, 30}, {"Ilce", ftString, 50}}, 0},
         {"Ilce.db", {{"Ilce", ftString, 50}, {"Ilce1", ftString, 50}, {"Sehir", ftString, 30}, {"Plaka", ftFloat}}, -1},
         {"Mahal.db", {{"Ilce", ftString, 50}, {"Mahalle", ftString, 50}, {"Plaka", ftFloat}, {"Sehir", ftString, 30}}, -1},
+        // The association's own details, one row, printed in the reports' headings.
+        {"Dernek.db",
+         {{"DernekAdi", ftString, 100}, {"DernekAdresi", ftMemo}, {"DernekKutukNo", ftString, 30},
+          {"Imzalayan", ftString, 50}, {"ImzalayanGorevi", ftString, 50}},
+         -1, 2},
     };
     return tables;
 }
@@ -123,28 +142,64 @@ int KeyColumn(const QString &file) { return layoutOf(file).keyColumn; }
 void CreateTable(const QString &folder, const QString &file)
 {
     const TableLayout &t = layoutOf(file);
-    TTable::CreateTable(QDir(folder).filePath(QString::fromLatin1(t.file)), t.columns, t.keyColumn);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(t.file));
+    TTable::CreateTable(path, t.columns, t.keyColumn);
+    if (file.compare(QLatin1String(kVersionFile), Qt::CaseInsensitive) == 0)
+        TTable::SetUserVersion(path, kSchemaVersion);
+}
+
+int FileVersion(const QString &file)
+{
+    return layoutOf(file).sinceVersion;
+}
+
+bool AddedLater(const QString &file, const QString &field)
+{
+    if (file.compare(QLatin1String(kVersionFile), Qt::CaseInsensitive) != 0)
+        return false;
+    for (const AddedField &f : kAddedMemberFields)
+        if (field.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString FilledFrom(const QString &file, const QString &field)
+{
+    if (AddedLater(file, field))
+        for (const AddedField &f : kAddedMemberFields)
+            if (f.filledFrom && field.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+                return QLatin1String(f.filledFrom);
+    return QString();
 }
 
 bool PrepareWorkingFolder(const QString &folder)
 {
     const QDir dir(folder);
-    QStringList missing;
+    QStringList missing, present;
     for (const QString &file : TableFiles())
-        if (!QFileInfo::exists(dir.filePath(file)))
-            missing << file;
-    if (missing.isEmpty())
-        return false;
-    if (missing.size() != TableFiles().size())
+        (QFileInfo::exists(dir.filePath(file)) ? present : missing) << file;
+    if (present.isEmpty()) {
+        if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
+            throw EDatabaseError(QStringLiteral("Çalışma klasörü oluşturulamadı: %1").arg(dir.absolutePath()));
+        for (const QString &file : TableFiles())
+            CreateTable(dir.path(), file);
+        seedProvinces(dir.filePath(QStringLiteral("Sehir.db")));
+        return true;
+    }
+    // A table newer than the register is made by its upgrade, not missed.
+    const int version = QFileInfo::exists(dir.filePath(QLatin1String(kVersionFile))) ? RegisterVersion(dir.path()) : 1;
+    missing.removeIf([version](const QString &file) { return FileVersion(file) > version; });
+    if (!missing.isEmpty())
         throw EDatabaseError(QStringLiteral("Tablo dosyası bulunamadı: %1 (%2). Diğer tablolar yerinde olduğu için "
                                             "eksik tablo yeniden oluşturulmadı.")
                                  .arg(missing.join(QStringLiteral(", ")), dir.absolutePath()));
-    if (!dir.exists() && !QDir().mkpath(dir.absolutePath()))
-        throw EDatabaseError(QStringLiteral("Çalışma klasörü oluşturulamadı: %1").arg(dir.absolutePath()));
-    for (const QString &file : TableFiles())
-        CreateTable(dir.path(), file);
-    seedProvinces(dir.filePath(QStringLiteral("Sehir.db")));
-    return true;
+    return false;
+}
+
+int RegisterVersion(const QString &folder)
+{
+    // Tables made before versions were kept say 0.
+    return std::max(1, TTable::UserVersion(QDir(folder).filePath(QLatin1String(kVersionFile))));
 }
 
 void ConfigureTable(TTable &table)
@@ -153,7 +208,8 @@ void ConfigureTable(TTable &table)
     if (file.compare(QLatin1String("Uye.db"), Qt::CaseInsensitive) == 0) {
         table.AddCalcField(QStringLiteral("Kalan"), ftCurrency, QStringLiteral("Alinan"));
         table.SetFieldEditMask(QStringLiteral("Tarih"), QLatin1String(kDateMask));
-        table.SetFieldEditMask(QStringLiteral("AidatTar"), QLatin1String(kDateMask));
+        for (const char *date : {"AidatTar", "GirisTarihi", "CikisTarihi"})
+            table.SetFieldEditMask(QLatin1String(date), QLatin1String(kDateMask));
         table.OnCalcFields = CalcKalan;
     } else if (file.compare(QLatin1String("Sehir.db"), Qt::CaseInsensitive) == 0) {
         table.SetFieldEditMask(QStringLiteral("Plaka"), QStringLiteral("00"));
@@ -170,6 +226,100 @@ void CalcKalan(TDataSet *members)
 double NextKayitNo(const TDataSet &members)
 {
     return members.MaxValue(QStringLiteral("KayitNo")) + 1.0;
+}
+
+bool HasDues(const QString &duesFile, double kayitNo)
+{
+    const QString connection = QStringLiteral("zelvan-dues-check");
+    bool found = false;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(duesFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Aidat WHERE KayitNo = ?)"));
+            q.addBindValue(kayitNo);
+            if (q.exec() && q.next())
+                found = q.value(0).toBool();
+            else
+                error = q.lastError().text();
+        } else {
+            error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!error.isEmpty())
+        throw EDatabaseError(QStringLiteral("Aidat tablosu okunamadı: %1").arg(error));
+    return found;
+}
+
+bool IsActiveOn(const QVariant &leavingDate, const QDate &day)
+{
+    const QDate left = leavingDate.toDate();
+    return !left.isValid() || left > day;
+}
+
+QList<QPair<QString, int>> YearCounts(const QList<QVariantList> &members, int year)
+{
+    const QDate first(year, 1, 1), last(year, 12, 31), before = first.addDays(-1);
+    static const char *const groups[] = {"Bas", "Son", "Giren", "Ayrilan", "Istifa", "Ihrac", "Vefat", "Diger"};
+    static const char *const reasons[] = {"İstifa", "İhraç", "Vefat", "Diğer"};
+    static const char *const splits[] = {"Kadin", "Erkek", "Belirsiz", "Toplam"};
+    int counts[8][4] = {};
+    const auto memberOn = [](const QDate &entry, const QVariant &leaving, const QDate &day) {
+        return entry.isValid() && entry <= day && IsActiveOn(leaving, day);
+    };
+    for (const QVariantList &m : members) {
+        const QString sex = m.value(0).toString().trimmed();
+        const int split = sex == QStringLiteral("Kadın") ? 0 : sex == QStringLiteral("Erkek") ? 1 : 2;
+        const QDate entry = m.value(1).toDate(), leaving = m.value(2).toDate();
+        bool in[8] = {memberOn(entry, m.value(2), before), memberOn(entry, m.value(2), last),
+                      entry.isValid() && entry >= first && entry <= last,
+                      leaving.isValid() && leaving >= first && leaving <= last};
+        if (in[3]) {
+            // A reason not among the four counts as "Diğer".
+            int reason = 3;
+            for (int r = 0; r < 3; ++r)
+                if (m.value(3).toString().trimmed() == QString::fromUtf8(reasons[r]))
+                    reason = r;
+            in[4 + reason] = true;
+        }
+        for (int g = 0; g < 8; ++g)
+            if (in[g]) {
+                ++counts[g][split];
+                ++counts[g][3];
+            }
+    }
+    QList<QPair<QString, int>> result;
+    for (int g = 0; g < 8; ++g)
+        for (int s = 0; s < 4; ++s)
+            result.append({QLatin1String(groups[g]) + QLatin1String(splits[s]), counts[g][s]});
+    result.append({QStringLiteral("SayimYili"), year});
+    return result;
+}
+
+const char *const kAssociationCategory = "Dernek Bilgileri";
+
+QList<QPair<QString, QString>> AssociationVariables()
+{
+    QList<QPair<QString, QString>> variables;
+    for (const TColumnDef &c : layoutOf(QStringLiteral("Dernek.db")).columns)
+        variables.append({c.name, QStringLiteral("DernekBilgileri1.Table1.\"%1\"").arg(c.name)});
+    return variables;
+}
+
+TDataSet::TRecordFilter StatusFilter(const TDataSet &members, TMemberStatus status, const QDate &day)
+{
+    if (status == msAll)
+        return {};
+    const int leaving = members.FieldByName(QStringLiteral("CikisTarihi"))->Index();
+    const bool active = status == msActive;
+    return [leaving, day, active](const std::function<QVariant(int)> &value) {
+        return IsActiveOn(value(leaving), day) == active;
+    };
 }
 
 } // namespace MemberStore

@@ -141,6 +141,20 @@ void exec(QSqlQuery &q, const QString &file)
         fail(file, q.lastError());
 }
 
+// Never hand a file of another format to the storage engine: it would treat
+// an empty file as a new database and write into it.
+void checkTableFile(const QString &path, const QString &name)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw EDatabaseError(QStringLiteral("'%1' tablo dosyası bulunamadı (%2).").arg(name, info.absolutePath()));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("'%1' tablo dosyası okunamıyor: %2").arg(name, f.errorString()));
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        throw EDatabaseError(QStringLiteral("'%1' dosyası başka bir biçimde (bir SQLite tablosu değil); dosyaya dokunulmadı.").arg(name));
+}
+
 // One connection for the duration of a scope, for the static helpers.
 class ScopedConnection {
 public:
@@ -214,21 +228,32 @@ void TTable::CreateTable(const QString &path, const QList<TColumnDef> &columns, 
         fail(file, q.lastError());
 }
 
+int TTable::UserVersion(const QString &path)
+{
+    const QString file = QFileInfo(path).fileName();
+    checkTableFile(path, file);
+    ScopedConnection c(path);
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        fail(file, q.lastError());
+    return q.value(0).toInt();
+}
+
+void TTable::SetUserVersion(const QString &path, int version)
+{
+    const QString file = QFileInfo(path).fileName();
+    checkTableFile(path, file);
+    ScopedConnection c(path);
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)))
+        fail(file, q.lastError());
+}
+
 QList<TColumnDef> TTable::InternalOpen(std::vector<Record> &records)
 {
     const QString path = FilePath();
     const QFileInfo info(path);
-    if (!info.exists())
-        throw EDatabaseError(QStringLiteral("'%1' tablo dosyası bulunamadı (%2).").arg(TableName, info.absolutePath()));
-    {
-        // Never hand a file of another format to the storage engine: it would
-        // treat an empty file as a new database and write into it.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EDatabaseError(QStringLiteral("'%1' tablo dosyası okunamıyor: %2").arg(TableName, f.errorString()));
-        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
-            throw EDatabaseError(QStringLiteral("'%1' dosyası başka bir biçimde (bir SQLite tablosu değil); dosyaya dokunulmadı.").arg(TableName));
-    }
+    checkTableFile(path, TableName);
 
     m_sqlTable = info.completeBaseName();
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockTimeoutMs);

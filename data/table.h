@@ -31,6 +31,11 @@ public:
     // Creates a new table file; `keyColumn` (or -1) is the unique key that
     // orders the records. An existing file is never overwritten.
     static void CreateTable(const QString &path, const QList<TColumnDef> &columns, int keyColumn);
+    // The number a table file keeps for its owner's use (SQLite's
+    // user_version), such as the layout version it was made with; 0 when
+    // never set. Raises when the file is missing or not a table file.
+    static int UserVersion(const QString &path);
+    static void SetUserVersion(const QString &path, int version);
 
 protected:
     QList<TColumnDef> InternalOpen(std::vector<Record> &records) override;

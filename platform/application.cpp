@@ -74,6 +74,8 @@ void HandleException()
     QString text;
     try {
         throw;
+    } catch (const EAbort &) {
+        return;
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {

@@ -5,6 +5,7 @@
 // message loop goes on.
 
 #include <QApplication>
+#include <exception>
 #include <QList>
 #include <functional>
 
@@ -50,8 +51,15 @@ private:
     std::function<void()> m_onTermination;
 };
 
-// Shows the exception being handled in the standard error box; call it from
-// a catch block.
+// A command the operator called off part way: it ends quietly, without an
+// error box.
+class EAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "Abort"; }
+};
+
+// Shows the exception being handled in the standard error box (an EAbort
+// shows nothing); call it from a catch block.
 void HandleException();
 
 // Runs a command; an error it raises is shown in the standard error box.

@@ -63,8 +63,8 @@ QString findFile(const QDir &dir, const QString &name)
 QStringList oldTableFiles(const QDir &dir)
 {
     QSet<QString> bases;
-    for (const QString &file : MemberStore::TableFiles())
-        bases.insert(QFileInfo(file).completeBaseName().toLower());
+    for (const char *file : kImportOrder)
+        bases.insert(QFileInfo(QString::fromLatin1(file)).completeBaseName().toLower());
     QStringList files;
     for (const QString &entry : dir.entryList(QDir::Files))
         if (bases.contains(QFileInfo(entry).completeBaseName().toLower()))
@@ -145,11 +145,16 @@ public:
         m_columns = MemberStore::Columns(file);
         m_key = MemberStore::KeyColumn(file);
         for (const TColumnDef &c : m_columns) {
-            const int i = m_table->FieldIndex(c.name);
+            int i = m_table->FieldIndex(c.name);
+            // A field the old program never had takes what the old table
+            // holds for it, if anything; it is not reported missing.
+            const bool added = MemberStore::AddedLater(file, c.name);
+            if (i < 0 && added && !MemberStore::FilledFrom(file, c.name).isEmpty())
+                i = m_table->FieldIndex(MemberStore::FilledFrom(file, c.name));
             if (i >= 0 && !accepts(c.type, m_table->Fields()[i].type))
                 throw EDatabaseError(QStringLiteral("'%1' tablosunun '%2' alanı %3 alanı; bu alana aktarılamaz.")
                                          .arg(file, c.name, typeName(m_table->Fields()[i].type)));
-            if (i < 0)
+            if (i < 0 && !added)
                 m_missing << c.name;
             m_source << i;
         }
@@ -614,6 +619,10 @@ QStringList Run(const QString &oldFolder, const QString &folder, const std::func
         if (!orphans.isEmpty())
             progress(orphans);
         tables.clear();
+        // The register's tables the old program did not have start empty.
+        for (const QString &file : MemberStore::TableFiles())
+            if (MemberStore::FileVersion(file) > 1)
+                MemberStore::CreateTable(work.path(), file);
         const QString errorPath = dir.filePath(QLatin1String(kErrorFile));
         if (refused)
             lacking.prepend(QStringLiteral("%1 kayıt aktarılamadı (bkz. %2)").arg(refused).arg(QDir::toNativeSeparators(errorPath)));

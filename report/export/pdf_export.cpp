@@ -5,6 +5,7 @@
 #include "report/model/model_errors.h"
 
 #include <QPageLayout>
+#include <algorithm>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScopeGuard>
@@ -17,14 +18,13 @@ constexpr int kPdfResolution = 600;
 
 QPageLayout layoutOf(const TqpPageInfo &page)
 {
-    // Paper sizes are kept in tenths of a millimetre as the sheet lies, a
-    // landscape sheet wider than high; the layout wants the portrait size
-    // and the orientation.
-    const bool landscape = page.Orientation == poLandscape;
-    const double width = (landscape ? page.PaperHeight : page.PaperWidth) / 10.0;
-    const double height = (landscape ? page.PaperWidth : page.PaperHeight) / 10.0;
-    return QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Millimeter),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    // Paper sizes are kept in tenths of a millimetre; a landscape page keeps
+    // them across already, and the layout turns a portrait size itself.
+    const QPageSize size(QSizeF(std::min(page.PaperWidth, page.PaperHeight) / 10.0,
+                                std::max(page.PaperWidth, page.PaperHeight) / 10.0),
+                         QPageSize::Millimeter);
+    return QPageLayout(size, page.Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
 }
 
 } // namespace

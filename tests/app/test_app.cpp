@@ -108,7 +108,7 @@ private slots:
             QVERIFY2(!form->isVisible(), qPrintable(form->objectName()));
         }
         QCOMPARE(names, QStringList({"AnaMenu1", "UyeKayitForm1", "UyeListForm1", "Hakkinda", "Takvim1", "SehirTanim1",
-                                     "IlceTanim1", "MahalleTanim1", "Resim1"}));
+                                     "IlceTanim1", "MahalleTanim1", "Resim1", "DernekBilgileri1"}));
         QCOMPARE(app()->MainForm(), static_cast<QWidget *>(AnaMenu1));
         QVERIFY(UyeKayitForm1->Table1->Active());
         QCOMPARE(SehirTanim1->Table1->RecordCount(), 81);
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(QFontInfo(UyeListForm1->font()).family(), QStringLiteral("Liberation Sans"));
         const QList<QPair<QString, QStringList>> menus{
             {"Üye İşlemleri", {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi"}},
-            {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle"}},
+            {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle", "=", "DernekBilgi1=Dernek Bilgileri"}},
             {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},
             {"Çıkış", {}}};
@@ -221,8 +221,8 @@ private slots:
         QStringList created = QDir(folder).entryList(QDir::Files);
         created.sort();
         // The lock file names this program as the register's holder while it runs.
-        QCOMPARE(created, QStringList({"Aidat.db", "Ilce.db", "Mahal.db", "Sehir.db", "Uye.db", "UyeForm.qpf",
-                                       "UyeList.qpf", "Zelvan.lock"}));
+        QCOMPARE(created, QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Sehir.db", "Uye.db", "UyeForm.qpf",
+                                       "UyeKayitDefteri.qpf", "UyeList.qpf", "UyeSayilari.qpf", "Zelvan.lock"}));
         QCOMPARE(SehirTanim1->Table1->RecordCount(), 81);
         QCOMPARE(QDir::currentPath(), folder); // where the windows find their templates
         QCOMPARE(AnaMenu1->statusBar()->findChildren<QLabel *>().last()->text(), QDir::toNativeSeparators(folder));

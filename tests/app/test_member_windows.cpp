@@ -33,11 +33,17 @@
 #include "table.h"
 #include "takvim.h"
 #include "uyekayit.h"
+#include "uyelik_cikis.h"
 #include "uyelist.h"
 
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QFile>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -58,6 +64,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include <csignal>
@@ -188,6 +195,22 @@ QStringList numberedNames(int count)
     return names;
 }
 
+// What the operator sees in the preview: the texts of every page, into
+// `texts`, as the preview shows up.
+std::function<void(QDialog *)> previewTexts(QStringList &texts)
+{
+    return [&texts](QDialog *dialog) {
+        auto *preview = qobject_cast<TqpPreviewForm *>(dialog);
+        QVERIFY2(preview, dialog->metaObject()->className());
+        TqpEMFPages &pages = *preview->Pages();
+        for (int i = 0; i < pages.GetCount(); ++i) {
+            pages.ObjectsToPage(i);
+            for (const TqpView *v : std::as_const(pages.GetPages(i).Page->Items))
+                texts << v->Memo.join(QLatin1Char(' ')).remove(QChar(1)); // a wrapped line's end mark
+        }
+    };
+}
+
 void copyTemplate(const char *name)
 {
     QFile::remove(QLatin1String(name));
@@ -309,13 +332,24 @@ private slots:
              "Ana Adı:", "Uyruğu:", "Kan Grubu:", "Doğ. Yeri:", "Doğ. Yılı:", "Ev", "İş", "Adres:", "Telefon:", "Gsm:"},
             {"Nüfus Hüviyet Bilgileri", "Vilayeti/İli:", "Kazası/İlçesi:", "Nahiyesi:", "Mahalle:", "Sokak:", "Ev No:",
              "Sayfa No:", "Cilt No:", "Medeni Hali:", "Referans:"},
-            {"Aidat Bilgileri", "Aidat Tarihi:", "Aidat:", "Alınan:", "Kalan:", "Not"}};
+            {"Aidat Bilgileri", "Aidat Tarihi:", "Aidat:", "Alınan:", "Kalan:", "Not"},
+            {"Üyelik Bilgileri", "Cinsiyeti:", "Giriş Tarihi:", "Çıkış Tarihi:", "Çıkış Nedeni:", "Mesleği:", "E-posta:"}};
         const QList<QStringList> tabOrder{
             {"KayitNo", "Tarih", "KimlikNo", "AdiSoyadi", "BabaAdi", "AnaAdi", "Uyrugu", "Dyeri", "Dyili",
              "EvAdresi", "IsAdresi", "EvTel", "IsTel", "Gsm", "Resim", "KanGrubu"},
             {"Vilayet", "Kazasi", "Nahiyesi", "Mahalle", "Sokak", "EvNo", "SayfaNo", "CiltNo", "MedeniHali",
              "Referans"},
-            {"AidatTar", "Aidat", "Alinan", "Kalan", "Not"}};
+            {"AidatTar", "Aidat", "Alinan", "Kalan", "Not"},
+            {"Cinsiyeti", "GirisTarihi", "CikisTarihi", "CikisNedeni", "Meslegi", "Eposta"}};
+        QCOMPARE(pages->count(), titles.size());
+        QCOMPARE(child<QToolButton>(w, "ToolButton11")->text(), QStringLiteral("Üyelikten Çıkar"));
+        QStringList sexes, reasons;
+        for (int i = 0; i < child<TDBComboBox>(w, "DBComboBox3")->count(); ++i)
+            sexes << child<TDBComboBox>(w, "DBComboBox3")->itemText(i);
+        for (int i = 0; i < child<TDBComboBox>(w, "DBComboBox4")->count(); ++i)
+            reasons << child<TDBComboBox>(w, "DBComboBox4")->itemText(i);
+        QCOMPARE(sexes, QStringList({"Kadın", "Erkek"}));
+        QCOMPARE(reasons, QStringList({"İstifa", "İhraç", "Vefat", "Diğer"}));
         for (int p = 0; p < pages->count(); ++p) {
             QWidget *page = pages->widget(p);
             QList<QLabel *> labels;
@@ -1348,16 +1382,7 @@ private slots:
         click(UyeListForm1, "ToolButton1");
 
         QStringList previewed;
-        const auto capture = [&previewed](QDialog *dialog) {
-            auto *preview = qobject_cast<TqpPreviewForm *>(dialog);
-            QVERIFY2(preview, dialog->metaObject()->className());
-            TqpEMFPages &pages = *preview->Pages();
-            for (int i = 0; i < pages.GetCount(); ++i) {
-                pages.ObjectsToPage(i);
-                for (const TqpView *v : std::as_const(pages.GetPages(i).Page->Items))
-                    previewed << v->Memo.join(QLatin1Char(' '));
-            }
-        };
+        const auto capture = previewTexts(previewed);
         // The progress window first, then the preview.
         const auto progress = [](QDialog *dialog) { QVERIFY(dialog->inherits("TqpProgressForm")); };
         m_ui->modalActions << progress << capture;
@@ -1941,6 +1966,267 @@ private slots:
         QVERIFY(dataSets.size() >= 2);
         QCOMPARE(dataSets.mid(0, 2), QStringList({"Table1", "Table2"}));
     }
+
+    // ------------------------------------------------------------ the legal register
+
+    // The identity number at save: refused with the field named and the
+    // typing kept, a foreign member's number not held to the Turkish rule,
+    // an unchanged number never checked, a shared number saved only when
+    // the operator confirms.
+    void identityNumberAtSave_data()
+    {
+        QTest::addColumn<QString>("nationality"); // typed over Uyrugu, or empty to keep "T.C."
+        QTest::addColumn<QString>("number");      // typed over KimlikNo, or empty to keep the stored one
+        QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the shared-number question
+        QTest::addColumn<QString>("error");       // part of the error shown
+        QTest::addColumn<bool>("stored");
+        const auto none = QMessageBox::NoButton;
+        QTest::newRow("valid") << "" << "10000000146" << none << "" << true;
+        QTest::newRow("11th digit wrong") << "" << "10000000147" << none << "Kimlik No alanı" << false;
+        QTest::newRow("ten digits") << "" << "1000000014" << none << "11 haneli" << false;
+        QTest::newRow("foreign member") << "Alman" << "10000000147" << none << "" << true;
+        QTest::newRow("unchanged invalid number") << "" << "" << none << "" << true;
+        QTest::newRow("shared, confirmed") << "" << "12345678950" << QMessageBox::Yes << "" << true;
+        QTest::newRow("shared, declined") << "" << "12345678950" << QMessageBox::No << "" << false;
+    }
+    void identityNumberAtSave()
+    {
+        QFETCH(QString, nationality);
+        QFETCH(QString, number);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, error);
+        QFETCH(bool, stored);
+        startUp([](TTable &t) {
+            seedMembers(t, {"Ali", "Veli"});
+            for (const auto &[no, kimlik] : {std::pair(1, "12345678950"), std::pair(2, "99999")}) {
+                t.setRecNo(no);
+                t.Edit();
+                t.FieldByName(QStringLiteral("Uyrugu"))->setAsString(QStringLiteral("T.C."));
+                t.FieldByName(QStringLiteral("KimlikNo"))->setAsString(QLatin1String(kimlik));
+                t.Post();
+            }
+        });
+        goTo("Veli");
+        openRegistration();
+        retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Veli Can"));
+        if (!nationality.isEmpty())
+            retype(child<TDBEdit>(UyeKayitForm1, "DBEdit7"), nationality);
+        if (!number.isEmpty())
+            retype(child<TDBEdit>(UyeKayitForm1, "DBEdit4"), number);
+        if (answer != QMessageBox::NoButton)
+            m_ui->answers << answer;
+        click(UyeKayitForm1, "ToolButton1");
+        const bool asked = std::any_of(m_ui->boxes.begin(), m_ui->boxes.end(), [](const auto &b) {
+            return b.title == QStringLiteral("Aynı Kimlik No") && b.text.contains(QStringLiteral("Ali (Kayıt No 1): 12345678950"));
+        });
+        QCOMPARE(asked, answer != QMessageBox::NoButton);
+        if (error.isEmpty()) {
+            QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join('\n')));
+        } else {
+            QCOMPARE(m_ui->errors().size(), 1);
+            QVERIFY2(m_ui->errors()[0].contains(error), qPrintable(m_ui->errors()[0]));
+        }
+        QCOMPARE(storedNames(), QStringList({"Ali", stored ? "Veli Can" : "Veli"}));
+        QCOMPARE(UyeKayitForm1->isVisible(), !stored);
+        if (!stored) {
+            // The typing stays, on the page of the field.
+            QCOMPARE(members()->State(), dsEdit);
+            QCOMPARE(child<TDBEdit>(UyeKayitForm1, "DBEdit4")->text(), number);
+        }
+    }
+
+    // "Üyelikten Çıkar" records the date and reason and keeps the member;
+    // "Sil" on a member of the register book offers it first, and deleting
+    // outright stays possible.
+    void leavingInsteadOfDeleting()
+    {
+        startUp([](TTable &t) {
+            seedMembers(t, {"Ali", "Veli", "Zeki"});
+            t.setRecNo(2);
+            t.Edit();
+            t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate(2020, 5, 1));
+            t.Post();
+        });
+        child<QComboBox>(UyeListForm1, "ComboBox2")->setCurrentIndex(2); // every member
+        goTo("Veli");
+        openRegistration();
+        m_ui->modalActions << [](QDialog *d) {
+            auto *q = qobject_cast<TUyelikCikis1 *>(d);
+            QVERIFY(q);
+            QCOMPARE(q->DateEdit1->date(), QDate::currentDate());
+            q->DateEdit1->setDate(QDate(2024, 6, 30));
+            q->ComboBox1->setCurrentText(QStringLiteral("Vefat"));
+            d->accept();
+        };
+        click(UyeKayitForm1, "ToolButton11");
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join('\n')));
+        QCOMPARE(m_ui->boxes.last().text, QStringLiteral("Üyelikten çıkış kaydedildi: Veli, 30.06.2024, Vefat. Üye, kayıt "
+                                                         "defterinde \"Ayrılanlar\" arasında kalır."));
+        QCOMPARE(storedNames(), QStringList({"Ali", "Veli", "Zeki"}));
+        goTo("Veli");
+        QCOMPARE(field("CikisTarihi")->Value().toDate(), QDate(2024, 6, 30));
+        QCOMPARE(field("CikisNedeni")->AsString(), QStringLiteral("Vefat"));
+
+        // Sil on the member with an entry date: called off, then deleted after all.
+        m_ui->answers << QMessageBox::Cancel;
+        click(UyeKayitForm1, "ToolButton3");
+        QCOMPARE(m_ui->boxes.last().title, QStringLiteral("Kayıt Silinecek?"));
+        QVERIFY(m_ui->boxes.last().text.contains(QStringLiteral("üyelikten çıkışı kaydedilsin mi")));
+        QCOMPARE(storedNames(), QStringList({"Ali", "Veli", "Zeki"}));
+        m_ui->answers << QMessageBox::No << QMessageBox::Yes;
+        click(UyeKayitForm1, "ToolButton3");
+        QCOMPARE(m_ui->boxes.at(m_ui->boxes.size() - 2).text, QStringLiteral("Silmek istediğinize eminmisiniz?"));
+        QCOMPARE(storedNames(), QStringList({"Ali", "Zeki"}));
+
+        // A member with dues rows is offered the same; answering yes records the leaving.
+        goTo("Zeki");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dues"));
+            db.setDatabaseName(QDir::current().filePath(QStringLiteral("Aidat.db")));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO Aidat (KayitNo, Yil) VALUES (3, '2024')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dues"));
+        m_ui->answers << QMessageBox::Yes;
+        m_ui->modalActions << [](QDialog *d) { d->accept(); };
+        click(UyeKayitForm1, "ToolButton3");
+        QCOMPARE(storedNames(), QStringList({"Ali", "Zeki"}));
+        goTo("Zeki");
+        QCOMPARE(field("CikisTarihi")->Value().toDate(), QDate::currentDate());
+        QCOMPARE(field("CikisNedeni")->AsString(), QStringLiteral("İstifa"));
+        // A member without either is deleted with the plain question.
+        goTo("Ali");
+        m_ui->answers << QMessageBox::Yes;
+        click(UyeKayitForm1, "ToolButton3");
+        QCOMPARE(storedNames(), QStringList({"Zeki"}));
+    }
+
+    // The status choice restricts the list together with the letter tabs
+    // and the search; the status bar counts the rows shown.
+    void statusChoiceWithTabsAndSearch_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("tab");    // chosen, or empty
+        QTest::addColumn<QString>("search"); // searched by name afterwards, or empty
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("members, Genel") << 0 << "" << "" << QStringList{"Ali", "Ahmet", "Can"};
+        QTest::newRow("members, a") << 0 << "  a  " << "" << QStringList{"Ali", "Ahmet"};
+        QTest::newRow("left, a") << 1 << "  a  " << "" << QStringList{"Ayşe"};
+        QTest::newRow("left, Genel") << 1 << "Genel" << "" << QStringList{"Ayşe", "Bora"};
+        QTest::newRow("all, a") << 2 << "  a  " << "" << QStringList{"Ali", "Ayşe", "Ahmet"};
+        QTest::newRow("left, search Bo") << 1 << "" << "Bo" << QStringList{"Bora"};
+        QTest::newRow("members, search A") << 0 << "" << "A" << QStringList{"Ali", "Ahmet"};
+        QTest::newRow("members, b") << 0 << "  b " << "" << QStringList{};
+    }
+    void statusChoiceWithTabsAndSearch()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, tab);
+        QFETCH(QString, search);
+        QFETCH(QStringList, names);
+        startUp([](TTable &t) {
+            seedMembers(t, {"Ali", "Ayşe", "Ahmet", "Bora", "Can"});
+            const QDate today = QDate::currentDate();
+            // Ayşe left yesterday, Ahmet leaves tomorrow, Bora left long ago.
+            for (const auto &[no, day] : {std::pair(2, today.addDays(-1)), std::pair(3, today.addDays(1)),
+                                          std::pair(4, QDate(2019, 1, 1))}) {
+                t.setRecNo(no);
+                t.Edit();
+                t.FieldByName(QStringLiteral("CikisTarihi"))->setValue(day);
+                t.Post();
+            }
+        });
+        AnaMenu1->yeBul1Click();
+        auto *choice = child<QComboBox>(UyeListForm1, "ComboBox2");
+        QCOMPARE(choice->currentText(), QStringLiteral("Üyeler")); // the default
+        QStringList items;
+        for (int i = 0; i < choice->count(); ++i)
+            items << choice->itemText(i);
+        QCOMPARE(items, QStringList({"Üyeler", "Ayrılanlar", "Tümü"}));
+        choice->setCurrentIndex(status);
+        if (!tab.isEmpty())
+            clickTab(tab);
+        if (!search.isEmpty()) {
+            child<QLineEdit>(UyeListForm1, "Edit1")->setText(search);
+            click(UyeListForm1, "ToolButton1");
+        }
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join('\n')));
+        QCOMPARE(visibleNames(), names);
+        QCOMPARE(child<QLabel>(UyeListForm1, "CountLabel1")->text(), QStringLiteral("%1 kayıt").arg(names.size()));
+        // Choosing the status again after the tab keeps the tab's filter.
+        choice->setCurrentIndex(2);
+        choice->setCurrentIndex(status);
+        QCOMPARE(visibleNames(), names);
+    }
+
+    // The register book from the list's print menu: every member ever
+    // registered, whatever the list shows; the counts for the year chosen.
+    void registerBookAndCountsFromTheList()
+    {
+        startUp([](TTable &t) {
+            seedMembers(t, {"Ali Kaya", "Zeynep Şahin", "Zeki Demir"});
+            t.setRecNo(2);
+            t.Edit();
+            t.FieldByName(QStringLiteral("Cinsiyeti"))->setAsString(QStringLiteral("Kadın"));
+            t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate(2020, 1, 10));
+            t.FieldByName(QStringLiteral("CikisTarihi"))->setValue(QDate(2021, 3, 5));
+            t.FieldByName(QStringLiteral("CikisNedeni"))->setAsString(QStringLiteral("Vefat"));
+            t.Post();
+        });
+        copyTemplate("UyeKayitDefteri.qpf");
+        copyTemplate("UyeSayilari.qpf");
+        clickTab(QStringLiteral("  a  ")); // the list shows Ali only
+        QCOMPARE(visibleNames(), QStringList({"Ali Kaya"}));
+        QStringList previewed;
+        const auto capture = previewTexts(previewed);
+        const auto progress = [](QDialog *dialog) { QVERIFY(dialog->inherits("TqpProgressForm")); };
+        m_ui->modalActions << progress << capture;
+        child<QAction>(UyeListForm1, "UyeKayitDefteri1")->trigger();
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join('\n')));
+        for (const char *name : {"Ali Kaya", "Zeynep Şahin", "Zeki Demir", "ÜYE KAYIT DEFTERİ", "05.03.2021", "Kayıtlı üye sayısı: 3"})
+            QVERIFY2(previewed.contains(QString::fromUtf8(name)), qPrintable(previewed.join(QLatin1Char('|'))));
+        QCOMPARE(visibleNames(), QStringList({"Ali Kaya"})); // the list is as it was
+
+        // The counts of 2020: Zeynep joined; of 2021: she left by death.
+        for (const auto &[year, joined, died] : {std::tuple(2020, "1", "0"), std::tuple(2021, "0", "1")}) {
+            previewed.clear();
+            m_ui->modalActions << [year = year](QDialog *d) {
+                auto *spin = d->findChild<QSpinBox *>(QStringLiteral("SpinBox1"));
+                QVERIFY(spin);
+                spin->setValue(year);
+                d->accept();
+            } << progress << capture;
+            child<QAction>(UyeListForm1, "UyeSayilari1")->trigger();
+            QVERIFY2(previewed.contains(QStringLiteral("ÜYE SAYILARI - %1 YILI").arg(year)), qPrintable(previewed.join('|')));
+            const int at = int(previewed.indexOf(QStringLiteral("Yıl içinde giren üye")));
+            QVERIFY(at >= 0);
+            QCOMPARE(previewed.mid(at + 1, 4), QStringList({joined, "0", "0", joined}));
+            const int vefat = int(previewed.indexOf(QStringLiteral("    Vefat ile")));
+            QCOMPARE(previewed.mid(vefat + 1, 4), QStringList({died, "0", "0", died}));
+        }
+    }
+
+    // The list of numbers to correct, from the list's print menu.
+    void identityNumberListFromTheMenu()
+    {
+        startUp([](TTable &t) {
+            seedMembers(t, {"Ali", "Veli"});
+            t.setRecNo(2);
+            t.Edit();
+            t.FieldByName(QStringLiteral("Uyrugu"))->setAsString(QStringLiteral("T.C."));
+            t.FieldByName(QStringLiteral("KimlikNo"))->setAsString(QStringLiteral("10000000147"));
+            t.Post();
+        });
+        QStringList shown;
+        m_ui->modalActions << [&shown](QDialog *d) {
+            auto *grid = d->findChild<QTableWidget *>(QStringLiteral("Grid1"));
+            for (int r = 0; grid && r < grid->rowCount(); ++r)
+                shown << grid->item(r, 1)->text() + QLatin1Char('/') + grid->item(r, 3)->text();
+        };
+        child<QAction>(UyeListForm1, "KimlikDenetimi1")->trigger();
+        QCOMPARE(shown, QStringList({"Veli/geçersiz: 11. hanesi tutmuyor"}));
+    }
+
 };
 
 int main(int argc, char **argv)

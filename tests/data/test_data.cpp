@@ -4,6 +4,7 @@
 #include "data_source.h"
 #include "db_error.h"
 #include "error_of.h"
+#include "identity_number.h"
 #include "member_store.h"
 #include "register_lock.h"
 #include "table.h"
@@ -94,7 +95,12 @@ private slots:
                  QStringList({"KayitNo", "Tarih", "AdiSoyadi", "BabaAdi", "AnaAdi", "Uyrugu", "Dyeri", "Dyili",
                               "EvAdresi", "IsAdresi", "Gsm", "EvTel", "IsTel", "KanGrubu", "KimlikNo", "Vilayet",
                               "Kazasi", "Nahiyesi", "Mahalle", "Sokak", "EvNo", "CiltNo", "SayfaNo", "MedeniHali",
-                              "Referans", "Aidat", "Alinan", "Kalan", "AidatTar", "Not", "Resim"}));
+                              "Referans", "Aidat", "Alinan", "Kalan", "AidatTar", "Not", "Cinsiyeti", "GirisTarihi",
+                              "CikisTarihi", "CikisNedeni", "Meslegi", "Eposta", "Resim"}));
+        QCOMPARE(members->FieldByName(QStringLiteral("Eposta"))->Size(), 60);
+        QCOMPARE(members->FieldByName(QStringLiteral("GirisTarihi"))->DataType(), ftDate);
+        QCOMPARE(members->FieldByName(QStringLiteral("CikisTarihi"))->EditMask, QStringLiteral("!99/99/0000;1;_"));
+        QCOMPARE(MemberStore::RegisterVersion(dir()), MemberStore::kSchemaVersion);
         QCOMPARE(members->FieldByName(kName)->Size(), 50);
         QCOMPARE(members->FieldByName(QStringLiteral("Referans"))->Size(), 100);
         QCOMPARE(members->FieldByName(QStringLiteral("Tarih"))->EditMask, QStringLiteral("!99/99/0000;1;_"));
@@ -117,6 +123,94 @@ private slots:
         const QByteArray before = fileBytes(path(QStringLiteral("Sehir.db")));
         MemberStore::PrepareWorkingFolder(dir());
         QCOMPARE(fileBytes(path(QStringLiteral("Sehir.db"))), before);
+    }
+
+    // The identity number rule: valid numbers (one whose 10th-digit sum goes
+    // below zero among them) and each way of being wrong.
+    void identityNumberRule_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("valid") << "10000000146" << "";
+        QTest::newRow("valid, negative difference") << "19090909018" << "";
+        QTest::newRow("valid 2") << "12345678950" << "";
+        QTest::newRow("valid 3") << "99999999990" << "";
+        QTest::newRow("10th digit") << "10000000156" << "10. hanesi tutmuyor";
+        QTest::newRow("10th digit, negative difference") << "19090909098" << "10. hanesi tutmuyor";
+        QTest::newRow("11th digit") << "10000000147" << "11. hanesi tutmuyor";
+        QTest::newRow("starts with 0") << "01234567890" << "0 ile başlayamaz";
+        QTest::newRow("too short") << "1000000014" << "11 haneli olmalı (10 hane yazılmış)";
+        QTest::newRow("too long") << "100000001460" << "11 haneli olmalı (12 hane yazılmış)";
+        QTest::newRow("letter") << "1000000014A" << "yalnız rakamlardan oluşmalı";
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٠٠٠٠٠٠٠١٤٦") << "yalnız rakamlardan oluşmalı";
+    }
+    void identityNumberRule()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, problem);
+        QCOMPARE(IdentityNumber::Problem(number), problem);
+    }
+
+    // The list of numbers to correct: a Turkish member's invalid or missing
+    // number, any number two members share; a foreign member's own number
+    // is not held to the Turkish rule.
+    void identityNumberProblems()
+    {
+        const QList<QVariantList> members = {
+            {1.0, "Ayşe", "T.C.", "10000000146"},     // valid
+            {2.0, "Hans", "Alman", "X1234567"},       // foreign: its own kind of number
+            {3.0, "Ömer", "T.C.", "10000000147"},     // 11th digit wrong
+            {4.0, "Şule", "t.c.", ""},                // missing
+            {5.0, "Ali", "T.C.", "12345678950"},      // valid but shared with the next
+            {6.0, "Veli", "Alman", " 12345678950 "},  // the same number
+            {7.0, "Can", "İngiliz", ""},              // a foreign member without a number
+        };
+        const QList<QStringList> rows = IdentityNumber::Problems(members);
+        QCOMPARE(rows, (QList<QStringList>{{"3", "Ömer", "10000000147", "geçersiz: 11. hanesi tutmuyor"},
+                                           {"4", "Şule", "", "yazılmamış"},
+                                           {"5", "Ali", "12345678950", "2 üyede aynı"},
+                                           {"6", "Veli", "12345678950", "2 üyede aynı"}}));
+    }
+
+    // The yearly member counts: a register whose members join and leave
+    // across years, counted for two of them.
+    void yearCounts_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("expected"); // group: Kadin Erkek Belirsiz Toplam
+        QTest::newRow("2023") << 2023
+                              << QStringList{"Bas 1 1 1 3",     "Son 2 0 1 3",    "Giren 1 2 0 3", "Ayrilan 0 3 0 3",
+                                             "Istifa 0 1 0 1", "Ihrac 0 1 0 1",  "Vefat 0 0 0 0", "Diger 0 1 0 1"};
+        QTest::newRow("2022") << 2022
+                              << QStringList{"Bas 1 2 0 3",     "Son 1 1 1 3",    "Giren 0 0 1 1", "Ayrilan 0 1 0 1",
+                                             "Istifa 0 0 0 0", "Ihrac 0 0 0 0",  "Vefat 0 1 0 1", "Diger 0 0 0 0"};
+    }
+    void yearCounts()
+    {
+        QFETCH(int, year);
+        QFETCH(QStringList, expected);
+        const QVariant none;
+        const QList<QVariantList> members = {
+            {"Kadın", QDate(2020, 3, 1), none, none},
+            {"Erkek", QDate(2021, 5, 10), QDate(2023, 6, 30), "İstifa"},
+            {"Kadın", QDate(2023, 2, 1), none, none},
+            {"Erkek", QDate(2019, 1, 1), QDate(2022, 8, 15), "Vefat"},
+            {"Erkek", QDate(2023, 3, 3), QDate(2023, 11, 11), "İhraç"},
+            {"", QDate(2022, 1, 1), none, none},
+            {"Kadın", none, none, none}, // applied, never accepted
+            {"Erkek", QDate(2023, 1, 1), QDate(2023, 12, 31), "Taşındı"},
+        };
+        const QList<QPair<QString, int>> counts = MemberStore::YearCounts(members, year);
+        QCOMPARE(counts.size(), 33);
+        QStringList got;
+        for (int g = 0; g < 8; ++g) {
+            QString line = counts[g * 4].first.chopped(5); // the group, without "Kadin"
+            for (int s = 0; s < 4; ++s)
+                line += QLatin1Char(' ') + QString::number(counts[g * 4 + s].second);
+            got << line;
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(counts.last(), qMakePair(QStringLiteral("SayimYili"), year));
     }
 
     void missingTableIsNotRecreated()

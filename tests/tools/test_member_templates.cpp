@@ -188,7 +188,7 @@ private slots:
         int rc = -1;
         run({QStringLiteral("templates"), out.path()}, &rc);
         QCOMPARE(rc, 0);
-        for (const char *name : {"UyeForm.qpf", "UyeList.qpf"}) {
+        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf"}) {
             const QString fresh = dumpWithoutDates(QDir(out.path()).filePath(QLatin1String(name)));
             QVERIFY2(fresh.contains(QLatin1String("object ")), qPrintable(fresh.left(300)));
             QCOMPARE(dumpWithoutDates(shipped(name)), fresh);
@@ -523,14 +523,146 @@ private slots:
         }
     }
 
+    // The register book and the year's member counts through the tool, on
+    // a small register whose members joined and left across the years,
+    // read back from the PDF by pdftotext.
+    void registerBookAndMemberCounts()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
+        QTemporaryDir folder;
+        MemberStore::PrepareWorkingFolder(folder.path());
+        const int y = QDate::currentDate().year();
+        struct Member {
+            const char *name, *sex, *number, *email;
+            QDate entry, leaving;
+            const char *reason;
+        };
+        const Member members[] = {
+            {"Ayşe Kaya", "Kadın", "10000000146", "ayse@ornek.org", QDate(y - 3, 3, 1), {}, ""},
+            {"Mehmet Demir", "Erkek", "12345678950", "", QDate(y - 2, 5, 10), QDate(y, 6, 30), "İstifa"},
+            {"Zeynep Çelik", "Kadın", "", "", QDate(y, 2, 1), {}, ""},
+            {"Ali Şahin", "Erkek", "", "", QDate(y - 4, 1, 1), QDate(y - 1, 8, 15), "Vefat"},
+            {"Hasan Öz", "Erkek", "", "", QDate(y, 3, 3), QDate(y, 11, 11), "İhraç"},
+            {"Deniz Ak", "", "", "", QDate(y - 1, 1, 1), {}, ""},
+            {"Elif Er", "Kadın", "", "", {}, {}, ""},
+        };
+        {
+            TTable t;
+            t.DatabaseName = folder.path();
+            t.TableName = QStringLiteral("Uye.db");
+            MemberStore::ConfigureTable(t);
+            t.Open();
+            double no = 0;
+            for (const Member &m : members) {
+                t.Append();
+                t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(++no);
+                t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QString::fromUtf8(m.name));
+                t.FieldByName(QStringLiteral("Cinsiyeti"))->setAsString(QString::fromUtf8(m.sex));
+                t.FieldByName(QStringLiteral("KimlikNo"))->setAsString(QLatin1String(m.number));
+                t.FieldByName(QStringLiteral("Uyrugu"))->setAsString(QStringLiteral("T.C."));
+                t.FieldByName(QStringLiteral("Eposta"))->setAsString(QLatin1String(m.email));
+                t.FieldByName(QStringLiteral("Meslegi"))->setAsString(QStringLiteral("Öğretmen"));
+                if (m.entry.isValid())
+                    t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(m.entry);
+                if (m.leaving.isValid())
+                    t.FieldByName(QStringLiteral("CikisTarihi"))->setValue(m.leaving);
+                t.FieldByName(QStringLiteral("CikisNedeni"))->setAsString(QString::fromUtf8(m.reason));
+                t.Post();
+            }
+            TTable association;
+            association.DatabaseName = folder.path();
+            association.TableName = QStringLiteral("Dernek.db");
+            association.Open();
+            association.Append();
+            association.FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Eskişehir Dayanışma Derneği"));
+            association.FieldByName(QStringLiteral("DernekKutukNo"))->setAsString(QStringLiteral("26-041-099"));
+            association.FieldByName(QStringLiteral("Imzalayan"))->setAsString(QStringLiteral("Gülşen Aydın"));
+            association.FieldByName(QStringLiteral("ImzalayanGorevi"))->setAsString(QStringLiteral("Yönetim Kurulu Başkanı"));
+            association.Post();
+        }
+        const auto pdfText = [&](const char *templateName, const QString &stem) {
+            QString error;
+            const QString pdf = toolPdf(shipped(templateName), folder.path(), stem, error);
+            if (pdf.isEmpty())
+                return QStringLiteral("FAILED: ") + error;
+            QProcess text;
+            text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            text.waitForFinished();
+            QList<QSizeF> sizes;
+            pdfWords(pdf, sizes);
+            QString result = QString::fromUtf8(text.readAllStandardOutput());
+            for (const QSizeF &size : std::as_const(sizes))
+                result += QStringLiteral("\n[page %1 x %2]").arg(qRound(size.width())).arg(qRound(size.height()));
+            return result;
+        };
+
+        const QString book = pdfText("UyeKayitDefteri.qpf", QStringLiteral("defter"));
+        for (const QString &expected : {QStringLiteral("Eskişehir Dayanışma Derneği"), QStringLiteral("ÜYE KAYIT DEFTERİ"),
+                                        QStringLiteral("Dernek Kütük No: 26-041-099"), QStringLiteral("Sayfa 1 / 1"),
+                                        QStringLiteral("Tabiiyeti"), QStringLiteral("Yerleşim Yeri"),
+                                        QStringLiteral("ayse@ornek.org"), QStringLiteral("Gülşen Aydın")})
+            QVERIFY2(book.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + book));
+        // Every member ever registered, those who left too, in number order,
+        // each row with its own dates.
+        int at = 0;
+        for (const Member &m : members) {
+            const int found = book.indexOf(QString::fromUtf8(m.name), at);
+            QVERIFY2(found > at, m.name);
+            at = found;
+        }
+        QVERIFY2(book.contains(QStringLiteral("[page 842 x 595]")), qPrintable(book)); // A4 across
+        // Mehmet's row holds his values in the book's column order.
+        QList<QSizeF> sizes;
+        const QList<Word> words = pdfWords(QDir(folder.path()).filePath(QStringLiteral("defter.pdf")), sizes);
+        const QStringList row = {QStringLiteral("Mehmet"), QStringLiteral("12345678950"), QStringLiteral("T.C."),
+                                 QStringLiteral("Erkek"), QDate(y - 2, 5, 10).toString(QStringLiteral("dd.MM.yyyy")),
+                                 QDate(y, 6, 30).toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("Öğretmen")};
+        const auto wordAt = [&words](const QString &text, double nearY) {
+            for (const Word &w : words)
+                if (w.text == text && (nearY < 0 || qAbs(w.box.center().y() - nearY) < 12))
+                    return w.box;
+            return QRectF();
+        };
+        const double rowY = wordAt(row.first(), -1).center().y();
+        double lastX = -1;
+        for (const QString &text : row) {
+            const QRectF box = wordAt(text, rowY);
+            QVERIFY2(!box.isNull() && box.left() > lastX, qPrintable(text));
+            lastX = box.left();
+        }
+        QVERIFY2(book.contains(QStringLiteral("Kayıtlı üye sayısı: 7")), qPrintable(book));
+
+        const QString counts = pdfText("UyeSayilari.qpf", QStringLiteral("sayilar"));
+        QVERIFY2(counts.contains(QStringLiteral("ÜYE SAYILARI - %1 YILI").arg(y)), qPrintable(counts));
+        QVERIFY2(counts.contains(QStringLiteral("[page 595 x 842]")), qPrintable(counts));
+        const QList<QPair<QString, QString>> rows = {
+            {QStringLiteral("Yıl başında üye sayısı"), QStringLiteral("1 1 1 3")},
+            {QStringLiteral("Yıl içinde giren üye"), QStringLiteral("1 1 0 2")},
+            {QStringLiteral("Yıl içinde ayrılan üye"), QStringLiteral("0 2 0 2")},
+            {QStringLiteral("İstifa ile"), QStringLiteral("0 1 0 1")},
+            {QStringLiteral("İhraç ile"), QStringLiteral("0 1 0 1")},
+            {QStringLiteral("Vefat ile"), QStringLiteral("0 0 0 0")},
+            {QStringLiteral("Yıl sonunda üye sayısı"), QStringLiteral("2 0 1 3")},
+        };
+        for (const auto &[caption, numbers] : rows) {
+            const QRegularExpression line(QRegularExpression::escape(caption) + QStringLiteral("\\s+")
+                                          + QString(numbers).replace(QLatin1Char(' '), QStringLiteral("\\s+")) + QStringLiteral("\\s*$"),
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(line.match(counts).hasMatch(), qPrintable(caption + QStringLiteral(" ") + numbers + QStringLiteral(" in:\n") + counts));
+        }
+    }
+
     // A real printer leaves a border of a few millimetres unprinted: every
-    // object of both templates lies inside the printable area of A4 and at
+    // object of the portrait templates lies inside the printable area of A4 and at
     // least 10 mm from every edge of the paper.
     void templatesStayInsideThePaper_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("member form") << QStringLiteral("UyeForm.qpf");
         QTest::newRow("member list") << QStringLiteral("UyeList.qpf");
+        QTest::newRow("member counts") << QStringLiteral("UyeSayilari.qpf");
     }
     void templatesStayInsideThePaper()
     {

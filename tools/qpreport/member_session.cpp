@@ -1,15 +1,29 @@
 #include "member_session.h"
 
 #include "data_source.h"
+#include "db_error.h"
 #include "member_store.h"
+#include "register_upgrade.h"
 #include "report/expr/data_access.h"
+#include "report/expr/expr_globals.h"
+#include "report/expr/variables.h"
+#include "report/expr/dictionary_category.h"
 #include "report/expr/report_dataset.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
 #include "table.h"
 
+#include <QDate>
+
 TMemberSession::TMemberSession(const QString &folder)
 {
+    // Printing never writes, so an older register is not upgraded here.
+    RegisterUpgrade::CheckNotNewer(folder);
+    if (const int version = MemberStore::RegisterVersion(folder); version < MemberStore::kSchemaVersion)
+        throw EDatabaseError(QStringLiteral("Kayıt defteri eski bir sürümde (sürüm %1); önce Zelvan ile açın, açılırken "
+                                            "yükseltilir: %2")
+                                 .arg(version)
+                                 .arg(folder));
     Form.setObjectName(QStringLiteral("UyeKayitForm1"));
     Table1 = new TTable(&Form);
     Table1->setObjectName(QStringLiteral("Table1"));
@@ -18,6 +32,8 @@ TMemberSession::TMemberSession(const QString &folder)
     Table1->ReadOnly = true; // printing never writes
     MemberStore::ConfigureTable(*Table1);
     Table1->Open();
+    // The member counts template counts the current year.
+    SetYearCounts(*Table1, QDate::currentDate().year());
     DataSource1 = new TDataSource(&Form);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(Table1);
@@ -39,16 +55,38 @@ TMemberSession::TMemberSession(const QString &folder)
     qpDBDataSet2->setObjectName(QStringLiteral("qpDBDataSet2"));
     qpDBDataSet2->setDataSource(DataSource2);
     qpDBDataSet2->CloseDataSource = true;
+    Table3 = new TTable(&Form);
+    Table3->setObjectName(QStringLiteral("Table3"));
+    Table3->DatabaseName = folder;
+    Table3->TableName = QStringLiteral("Uye.db");
+    Table3->ReadOnly = true;
+    MemberStore::ConfigureTable(*Table3);
+    DataSource3 = new TDataSource(&Form);
+    DataSource3->setObjectName(QStringLiteral("DataSource3"));
+    DataSource3->setDataSet(Table3);
+    qpDBDataSet3 = new TqpDBDataSet(&Form);
+    qpDBDataSet3->setObjectName(QStringLiteral("qpDBDataSet3"));
+    qpDBDataSet3->setDataSource(DataSource3);
+    qpDBDataSet3->CloseDataSource = true;
+    Association.setObjectName(QStringLiteral("DernekBilgileri1"));
+    auto *association = new TTable(&Association);
+    association->setObjectName(QStringLiteral("Table1"));
+    association->DatabaseName = folder;
+    association->TableName = QStringLiteral("Dernek.db");
+    association->ReadOnly = true;
+    association->Open();
     qpReport1 = new TqpReport(&Form);
     qpReport1->setObjectName(QStringLiteral("qpReport1"));
     qpReport1->Dataset = qpDBDataSet1;
     qpReport1->Title = QStringLiteral("Üye Formu");
     qpReport1->ShowProgress = false;
     qpRegisterContainer(&Form);
+    qpRegisterContainer(&Association);
 }
 
 TMemberSession::~TMemberSession()
 {
+    qpUnregisterContainer(&Association);
     qpUnregisterContainer(&Form);
 }
 
@@ -59,9 +97,21 @@ QString TMemberSession::Prepare(const QString &templateFile)
     QString error;
     const auto box = qpReportUi.ErrorBox;
     qpReportUi.ErrorBox = [&error](const QString &text, const QString &) { error = text; };
-    const bool ok = qpReport1->LoadFromFile(templateFile) && qpReport1->PrepareReport();
+    bool ok = qpReport1->LoadFromFile(templateFile);
+    qpAddDictionaryCategory(qpReport1->Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+    ok = ok && qpReport1->PrepareReport();
     qpReportUi.ErrorBox = box;
     if (!error.isEmpty())
         return error;
     return ok ? QString() : QStringLiteral("%1 was not prepared").arg(templateFile);
+}
+
+void SetYearCounts(const TDataSet &members, int year)
+{
+    for (const auto &[name, count] : MemberStore::YearCounts(
+             members.StoredValues({QStringLiteral("Cinsiyeti"), QStringLiteral("GirisTarihi"), QStringLiteral("CikisTarihi"),
+                                   QStringLiteral("CikisNedeni")}),
+             year))
+        qpVariables->SetVariable(name, Variant(count));
 }

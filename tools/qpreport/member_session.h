@@ -4,8 +4,10 @@
 // working folder's Uye.db, "DataSource1", the report data set "qpDBDataSet1"
 // and the report "qpReport1" whose main data set it is, and the member's dues
 // "Table2" over Aidat.db following the member by number, "DataSource2" and
-// "qpDBDataSet2" (the dues table opens only when a template walks it). A template prepares
-// the same here as in the program.
+// "qpDBDataSet2" (the dues table opens only when a template walks it), the
+// whole member table "Table3" / "qpDBDataSet3" for the register book, and
+// the association's details. A template prepares the same here as in the
+// program.
 
 #include <QObject>
 #include <QString>
@@ -17,7 +19,8 @@ class TqpReport;
 
 class TMemberSession {
 public:
-    // Opens the member table of the folder (EDatabaseError when it cannot).
+    // Opens the member table of the folder (EDatabaseError when it cannot,
+    // and for a register of another version than this program's).
     explicit TMemberSession(const QString &folder);
     ~TMemberSession();
     TMemberSession(const TMemberSession &) = delete;
@@ -30,8 +33,20 @@ public:
     TTable *Table2 = nullptr;
     TDataSource *DataSource2 = nullptr;
     TqpDBDataSet *qpDBDataSet2 = nullptr;
+    // Every member in number order, for the register book, as in the program.
+    TTable *Table3 = nullptr;
+    TDataSource *DataSource3 = nullptr;
+    TqpDBDataSet *qpDBDataSet3 = nullptr;
+    // The association's details: a container "DernekBilgileri1" with its
+    // "Table1" over Dernek.db, as the program's window of that name.
+    QObject Association;
     TqpReport *qpReport1 = nullptr;
 
     // Loads the template and prepares it; the error text when it fails.
     QString Prepare(const QString &templateFile);
 };
+
+class TDataSet;
+// Sets the free variables the member counts template prints: the counts of
+// `year` over every member of the table (MemberStore::YearCounts).
+void SetYearCounts(const TDataSet &members, int year);

@@ -1,5 +1,7 @@
 #include "member_templates.h"
 
+#include "member_store.h"
+#include "report/expr/dictionary_category.h"
 #include "report/model/band_view.h"
 #include "report/model/line_view.h"
 #include "report/model/memo_view.h"
@@ -37,7 +39,7 @@ constexpr int kContentBottom = kSheetHeight - kMargin;
 
 class Builder {
 public:
-    explicit Builder(TqpReport &report) : m_report(report)
+    explicit Builder(TqpReport &report, TPrinterOrientation orientation = poPortrait) : m_report(report), m_orientation(orientation)
     {
         m_report.Pages.Clear();
         addPage(QStringLiteral("Page1"));
@@ -51,7 +53,7 @@ public:
     {
         m_page = m_report.Pages.Add();
         m_page->Name = name;
-        m_page->ChangePaper(kA4, 0, 0, -1, poPortrait);
+        m_page->ChangePaper(kA4, 0, 0, -1, m_orientation);
         m_page->Margins = {kMargin, kMargin, kMargin, kMargin};
     }
 
@@ -135,6 +137,7 @@ private:
     }
 
     TqpReport &m_report;
+    TPrinterOrientation m_orientation;
     TqpPage *m_page = nullptr;
 };
 
@@ -440,12 +443,160 @@ void qpBuildDuesTable(TqpReport &report, int firstYear, int years)
             m->Format = kMoney;
 }
 
+void qpBuildRegisterBook(TqpReport &report)
+{
+    Builder b(report, poLandscape);
+    report.Title = QStringLiteral("Üye Kayıt Defteri");
+    report.DoublePassReport = true; // "page n / total" on every page
+    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+    // A4 across: 1069 units wide, 989 between the margins.
+    constexpr int sheetWidth = kSheetHeight, contentWidth = sheetWidth - 2 * kMargin;
+    constexpr int sheetHeight = kSheetWidth;
+    const auto book = [](const QString &name) { return QStringLiteral("[Table3.\"%1\"]").arg(name); };
+    struct Column {
+        QString name, caption, value;
+        int width;
+        bool date = false;
+    };
+    const QList<Column> columns = {
+        {QStringLiteral("SiraNo"), QStringLiteral("Sıra\nNo"), QStringLiteral("[LINE#]"), 40},
+        {QStringLiteral("AdiSoyadi"), QStringLiteral("Adı Soyadı"), book(QStringLiteral("AdiSoyadi")), 150},
+        {QStringLiteral("KimlikNo"), QStringLiteral("T.C. Kimlik No"), book(QStringLiteral("KimlikNo")), 95},
+        {QStringLiteral("Uyrugu"), QStringLiteral("Tabiiyeti"), book(QStringLiteral("Uyrugu")), 60},
+        {QStringLiteral("AnaAdi"), QStringLiteral("Anne Adı"), book(QStringLiteral("AnaAdi")), 85},
+        {QStringLiteral("Cinsiyeti"), QStringLiteral("Cinsiyeti"), book(QStringLiteral("Cinsiyeti")), 50},
+        {QStringLiteral("GirisTarihi"), QStringLiteral("Giriş Tarihi"), book(QStringLiteral("GirisTarihi")), 70, true},
+        {QStringLiteral("CikisTarihi"), QStringLiteral("Çıkış Tarihi"), book(QStringLiteral("CikisTarihi")), 70, true},
+        {QStringLiteral("Meslegi"), QStringLiteral("Mesleği"), book(QStringLiteral("Meslegi")), 95},
+        {QStringLiteral("EvAdresi"), QStringLiteral("Yerleşim Yeri"), book(QStringLiteral("EvAdresi")), 144},
+        {QStringLiteral("Eposta"), QStringLiteral("E-posta"), book(QStringLiteral("Eposta")), 130},
+    };
+
+    // The heading of every page: the association, the book's name, its
+    // register number and the page; then the column captions.
+    b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 100, flOnFirstPage)->Width = contentWidth;
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 42, contentWidth - 200, 24, 12, fsBold);
+    b.text(QStringLiteral("DefterAdi"), QStringLiteral("ÜYE KAYIT DEFTERİ"), kMargin, 66, 400, 22, 11, fsBold);
+    b.text(QStringLiteral("KutukNo"), QStringLiteral("Dernek Kütük No: [DernekKutukNo]"), kMargin + 400, 66,
+           contentWidth - 600, 22, 9);
+    b.text(QStringLiteral("SayfaNo"), QStringLiteral("Sayfa [PAGE#] / [TOTALPAGES]"), kMargin + contentWidth - 200, 42,
+           200, 24, 9, 0, qptaRight);
+    int left = kMargin;
+    for (const Column &c : columns) {
+        TqpMemoView *caption = b.text(c.name + QStringLiteral("Baslik"), c.caption, left, 106, c.width, 30, 8, fsBold,
+                                      qptaCenter);
+        caption->FillColor = kHeadingFill;
+        caption->FrameTyp = qpftLeft | qpftTop | qpftRight | qpftBottom;
+        caption->Flags = flWordWrap;
+        left += c.width;
+    }
+    Q_ASSERT(left == kMargin + contentWidth);
+
+    // One row a member, every member ever registered, in number order.
+    TqpBandView *row = b.band(QStringLiteral("UyeSatiri"), btMasterData, 150, 20, flStretched);
+    row->Width = contentWidth;
+    row->FormatStr = QStringLiteral("qpDBDataSet3");
+    left = kMargin;
+    for (const Column &c : columns) {
+        TqpMemoView *cell = b.text(c.name, c.value, left, 150, c.width, 20, 8, 0, c.name == QLatin1String("SiraNo") ? qptaRight : 0);
+        cell->FrameTyp = qpftLeft | qpftRight | qpftBottom;
+        cell->FrameColor = kRuleColour;
+        cell->GapX = 3;
+        // Only the address wraps and makes its row taller: measuring every
+        // cell for wrapping would triple the time a long book takes.
+        cell->Flags = c.name == QLatin1String("EvAdresi") ? quint16(flStretched) | quint16(flWordWrap) : 0;
+        if (c.date) {
+            cell->Format = kCustomDate;
+            cell->FormatStr = kDatePicture;
+        }
+        left += c.width;
+    }
+
+    b.band(QStringLiteral("Ozet"), btReportSummary, 190, 60)->Width = contentWidth;
+    b.text(QStringLiteral("KayitSayisi"), QStringLiteral("Kayıtlı üye sayısı: [COUNT(UyeSatiri)]"), kMargin, 196, 400, 22,
+           9, fsBold);
+    b.text(QStringLiteral("Imza"), QStringLiteral("[Imzalayan]\n[ImzalayanGorevi]"), kMargin + contentWidth - 300, 196, 300,
+           40, 9, 0, qptaCenter)
+        ->Flags = flWordWrap;
+
+    constexpr int footerTop = sheetHeight - kMargin - 20;
+    b.band(QStringLiteral("SayfaSonu"), btPageFooter, footerTop, 20, flOnFirstPage | flOnLastPage)->Width = contentWidth;
+    TqpMemoView *printed = b.text(QStringLiteral("BaskiTarihi"), QStringLiteral("Baskı tarihi: [DATE]"), kMargin, footerTop,
+                                  contentWidth, 20, 7, 0, qptaRight);
+    printed->Format = kCustomDate;
+    printed->FormatStr = kDatePicture;
+}
+
+void qpBuildMemberCounts(TqpReport &report)
+{
+    Builder b(report);
+    report.Title = QStringLiteral("Üye Sayıları");
+    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+    // Printed once: a report title band holding the whole table.
+    b.band(QStringLiteral("Baslik"), btReportTitle, kMargin, 460);
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 44, kContentWidth, 24, 12, fsBold);
+    b.text(QStringLiteral("KutukNo"), QStringLiteral("Dernek Kütük No: [DernekKutukNo]"), kMargin, 68, kContentWidth, 20, 9);
+    b.text(QStringLiteral("RaporAdi"), QStringLiteral("ÜYE SAYILARI - [SayimYili] YILI"), kMargin, 96, kContentWidth, 30, 14,
+           fsBold);
+    b.rule(QStringLiteral("UstCizgi"), 130);
+    struct Row {
+        const char *group, *caption;
+    };
+    const Row rows[] = {
+        {"Bas", "Yıl başında üye sayısı"}, {"Giren", "Yıl içinde giren üye"}, {"Ayrilan", "Yıl içinde ayrılan üye"},
+        {"Istifa", "    İstifa ile"},     {"Ihrac", "    İhraç ile"},         {"Vefat", "    Vefat ile"},
+        {"Diger", "    Diğer nedenlerle"}, {"Son", "Yıl sonunda üye sayısı"},
+    };
+    const char *const splits[] = {"Kadin", "Erkek", "Belirsiz", "Toplam"};
+    const char *const splitCaptions[] = {"Kadın", "Erkek", "Belirtilmemiş", "Toplam"};
+    constexpr int captionWidth = 276, numberWidth = (kContentWidth - captionWidth) / 4;
+    int y = 144;
+    for (int c = 0; c < 4; ++c) {
+        TqpMemoView *h = b.text(QStringLiteral("Baslik%1").arg(QLatin1String(splits[c])), QString::fromUtf8(splitCaptions[c]),
+                                kMargin + captionWidth + c * numberWidth, y, numberWidth, 24, 9, fsBold, qptaRight);
+        h->FillColor = kHeadingFill;
+        h->GapX = 6;
+    }
+    b.text(QStringLiteral("BaslikGrup"), QString(), kMargin, y, captionWidth, 24)->FillColor = kHeadingFill;
+    y += 28;
+    for (const Row &r : rows) {
+        const bool total = qstrcmp(r.group, "Bas") == 0 || qstrcmp(r.group, "Son") == 0;
+        TqpMemoView *label = b.text(QStringLiteral("Satir%1").arg(QLatin1String(r.group)), QString::fromUtf8(r.caption),
+                                    kMargin, y, captionWidth, 22, 10, total ? fsBold : 0);
+        label->FrameTyp = qpftBottom;
+        label->FrameColor = kRuleColour;
+        for (int c = 0; c < 4; ++c) {
+            const QString name = QLatin1String(r.group) + QLatin1String(splits[c]);
+            TqpMemoView *n = b.text(name, QStringLiteral("[%1]").arg(name), kMargin + captionWidth + c * numberWidth, y,
+                                    numberWidth, 22, 10, total || c == 3 ? fsBold : 0, qptaRight);
+            n->FrameTyp = qpftBottom;
+            n->FrameColor = kRuleColour;
+            n->GapX = 6;
+            n->Format = kWholeNumber;
+        }
+        y += 24;
+    }
+    b.text(QStringLiteral("Aciklama"),
+           QStringLiteral("Yıl başı: bir önceki yılın son günü; giriş tarihi olmayan kayıtlar üye sayılmaz."), kMargin, y + 8,
+           kContentWidth, 20, 8);
+    b.text(QStringLiteral("Imza"), QStringLiteral("[Imzalayan]\n[ImzalayanGorevi]"), kMargin + kContentWidth - 300, y + 50, 300,
+           40, 9, 0, qptaCenter)
+        ->Flags = flWordWrap;
+}
+
 void qpWriteMemberTemplates(const QString &folder)
 {
     const QDir dir(folder);
-    TqpReport form, list;
+    TqpReport form, list, book;
     qpBuildMemberForm(form);
     form.SaveToFile(dir.filePath(QStringLiteral("UyeForm.qpf")));
     qpBuildMemberList(list);
     list.SaveToFile(dir.filePath(QStringLiteral("UyeList.qpf")));
+    qpBuildRegisterBook(book);
+    book.SaveToFile(dir.filePath(QStringLiteral("UyeKayitDefteri.qpf")));
+    TqpReport counts;
+    qpBuildMemberCounts(counts);
+    counts.SaveToFile(dir.filePath(QStringLiteral("UyeSayilari.qpf")));
 }

@@ -19,5 +19,18 @@ void qpBuildMemberList(TqpReport &report);
 // Not shipped; printed through the tool.
 void qpBuildDuesTable(TqpReport &report, int firstYear, int years);
 
-// Builds both and saves them as "UyeForm.qpf" and "UyeList.qpf" in the folder.
+// The association's register book ("UyeKayitDefteri.qpf"), A4 across: every
+// member ever registered in number order, from the registration window's
+// "qpDBDataSet3" over the whole member table, with the columns the
+// associations' regulation asks for, the association and the page in each
+// page's heading.
+void qpBuildRegisterBook(TqpReport &report);
+
+// The member counts of a year ("UyeSayilari.qpf"): members at the year's
+// start and end, joined and left (by reason), each by sex, from the free
+// variables the printing program sets (MemberStore::YearCounts).
+void qpBuildMemberCounts(TqpReport &report);
+
+// Builds the four and saves them as "UyeForm.qpf", "UyeList.qpf",
+// "UyeKayitDefteri.qpf" and "UyeSayilari.qpf" in the folder.
 void qpWriteMemberTemplates(const QString &folder);

@@ -256,7 +256,8 @@ private slots:
         QVERIFY(qpIsDataSet(m_table));
         QStringList names;
         qpGetFieldNames(m_table, names);
-        QCOMPARE(names.size(), 31);
+        QCOMPARE(names.size(), 37); // the legal register's six fields among them
+        QVERIFY(names.contains(QStringLiteral("GirisTarihi")) && names.contains(QStringLiteral("Eposta")));
     }
 
     void textHelpers()
