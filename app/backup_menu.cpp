@@ -3,8 +3,10 @@
 #include "application.h"
 #include "backup_commands.h"
 #include "db_error.h"
+#include "liste_form.h"
 #include "modal_seam.h"
 #include "register_backup.h"
+#include "register_upgrade.h"
 #include "table.h"
 #include "uyekayit.h"
 #include "forms.h"
@@ -258,8 +260,19 @@ void TBackupMenu::RestoreChosen()
     m_window->setEnabled(true);
     m_running = false;
     m_bar->hide();
+    // An archive of an older layout is brought up to date as opening it would.
+    RegisterUpgrade::Result upgrade;
+    if (error.isEmpty()) {
+        try {
+            upgrade = RegisterUpgrade::Run(m_folder);
+        } catch (const EDatabaseError &e) {
+            error = e.message();
+        }
+    }
     for (TTable *t : tables)
         t->Open();
+    if (upgrade.fromVersion)
+        ShowRegisterUpgrade(upgrade);
     if (error.isEmpty())
         UiSeam::MessageBox(m_window, QMessageBox::Information, QApplication::applicationName(),
                            QStringLiteral("Yedek geri yüklendi: %1 (%2 üye).\nŞimdiki kayıtlar önce yedeklendi.")

@@ -280,6 +280,14 @@ private:
     zip_t *m_zip = nullptr;
 };
 
+// The tables a register of `version` has; later ones come with its upgrade.
+QStringList tablesOfVersion(int version)
+{
+    QStringList tables = MemberStore::TableFiles();
+    tables.removeIf([version](const QString &file) { return MemberStore::FileVersion(file) > version; });
+    return tables;
+}
+
 RegisterBackup::Archive fromManifest(const QString &path, const QByteArray &text, QJsonArray *files = nullptr)
 {
     const QJsonObject o = QJsonDocument::fromJson(text).object();
@@ -313,11 +321,6 @@ qint64 Archive::RowsOf(const QString &file) const
     return -1;
 }
 
-int RegisterSchemaVersion(const QString &folder)
-{
-    Connection c(QDir(folder).filePath(QStringLiteral("Uye.db")), SQLITE_OPEN_READONLY);
-    return c.value(QStringLiteral("PRAGMA user_version")).toInt();
-}
 
 QString DefaultFolder(const QString &folder) { return QDir(folder).filePath(QLatin1String(kDefaultFolder)); }
 
@@ -325,7 +328,11 @@ QString Make(const QString &folder, const QString &destFolder, const Progress &p
 {
     const Progress tell = progress ? progress : [](int, const QString &) {};
     const QDir dir(folder);
-    for (const QString &file : MemberStore::TableFiles())
+    if (!QFileInfo::exists(dir.filePath(QStringLiteral("Uye.db"))))
+        throw EDatabaseError(QStringLiteral("%1 bir kayıt defteri değil: Uye.db yok.").arg(native(dir.absolutePath())));
+    const int schemaVersion = MemberStore::RegisterVersion(folder);
+    const QStringList tables = tablesOfVersion(schemaVersion);
+    for (const QString &file : tables)
         if (!QFileInfo::exists(dir.filePath(file)))
             throw EDatabaseError(QStringLiteral("%1 bir kayıt defteri değil: %2 yok.").arg(native(dir.absolutePath()), file));
     const QDir dest(QDir(destFolder).absolutePath());
@@ -341,8 +348,6 @@ QString Make(const QString &folder, const QString &destFolder, const Progress &p
     const QDir into(work.path());
 
     QJsonArray files;
-    int schemaVersion = 0;
-    const QStringList tables = MemberStore::TableFiles();
     for (int i = 0; i < tables.size(); ++i) {
         const QString &file = tables[i];
         const QString copy = into.filePath(file);
@@ -350,8 +355,6 @@ QString Make(const QString &folder, const QString &destFolder, const Progress &p
             tell(int((i + done) * kSnapshotShare / tables.size()), QStringLiteral("%1 yedekleniyor").arg(file));
         });
         const Connection c(copy, SQLITE_OPEN_READONLY);
-        if (file == QLatin1String("Uye.db"))
-            schemaVersion = c.value(QStringLiteral("PRAGMA user_version")).toInt();
         files.append(QJsonObject{{QStringLiteral("ad"), file},
                                  {QStringLiteral("satir"), double(countRows(c, file))},
                                  {QStringLiteral("boyut"), double(QFileInfo(copy).size())},
@@ -447,7 +450,7 @@ Archive Verify(const QString &archive, const QString &into, const Progress &prog
     for (const QString &name : zip.names())
         if (!listed.contains(name))
             throw EDatabaseError(QStringLiteral("%1 bozuk: '%2' bilgi dosyasında yok.").arg(native(archive), name));
-    for (const QString &file : MemberStore::TableFiles())
+    for (const QString &file : tablesOfVersion(a.schemaVersion))
         if (!listed.contains(file))
             throw EDatabaseError(QStringLiteral("%1 eksik: '%2' tablosu yok.").arg(native(archive), file));
     const QDir dir(into);

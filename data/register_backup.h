@@ -30,9 +30,6 @@ struct Archive {
 // Hears how far a long run is (0..100) and what it is doing.
 using Progress = std::function<void(int percent, const QString &what)>;
 
-// The schema version of the register in `folder` (the member table's).
-int RegisterSchemaVersion(const QString &folder);
-
 // The default backup folder of the register in `folder`.
 QString DefaultFolder(const QString &folder);
 

@@ -190,7 +190,7 @@ private slots:
         const RegisterBackup::Archive made = RegisterBackup::Read(archive);
         QCOMPARE(made.RowsOf(QStringLiteral("Uye.db")), 300);
         QCOMPARE(made.RowsOf(QStringLiteral("Sehir.db")), 81);
-        QCOMPARE(made.schemaVersion, RegisterBackup::RegisterSchemaVersion(m_register));
+        QCOMPARE(made.schemaVersion, MemberStore::RegisterVersion(m_register));
 
         // A mistake: members deleted, the template overwritten.
         execOn(QDir(m_register).filePath(QStringLiteral("Uye.db")), {{QStringLiteral("DELETE FROM Uye WHERE KayitNo > 100"), {}}});
