@@ -5,7 +5,7 @@
 // fields. The page list reads and writes the pages section of a template.
 
 #include "report/model/band_view.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QIODevice>
 #include <functional>

@@ -16,7 +16,7 @@
 #include "report/model/report.h"
 #include "report/model/band_view.h"
 #include "report/model/subreport_view.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "table.h"
 
 #include <QBuffer>

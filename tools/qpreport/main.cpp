@@ -22,7 +22,7 @@
 #include "report/output/page_list.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QGuiApplication>
 #include <QDate>
