@@ -23,7 +23,7 @@
 #include "report/designer/designer_form.h"
 #include "report/expr/expr_globals.h"
 #include "report/model/model_globals.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "resim.h"
 #include "sehirtanim.h"
 #include "table.h"

@@ -1,6 +1,7 @@
 // Expression and script figures: evaluations per second of a pre-converted
-// postfix form as a report text holds it, and compilations per second of a
-// 20-line script. One line per figure.
+// postfix form as a report text holds it, compilations per second of a
+// 20-line script, and compiled script lines run per second in a counting
+// loop. One line per figure.
 
 #include "report/core/variant.h"
 #include "report/expr/interpreter.h"
@@ -82,5 +83,44 @@ int main()
     }
     std::printf("script compilations per second (20 lines, %d compiled lines): %.0f\n", int(compiled.size()),
                 compilations / elapsed);
+
+    // Running: a loop whose lines are cheap, so the interpreter's own work
+    // per line (and anything it checks while looping) shows.
+    const QStringList loop = {
+        QStringLiteral("begin"),
+        QStringLiteral("  i := 0; n := 0;"),
+        QStringLiteral("  while i < 100000 do begin i := i + 1; if i mod 3 = 0 then n := n + 1 end;"),
+        QStringLiteral("  repeat i := i - 1 until i <= 0"),
+        QStringLiteral("end"),
+    };
+    class CountingInterpretator : public TqpInterpretator {
+    public:
+        Variant i, n;
+        static bool isI(const QString &name) { return name.compare(QLatin1String("i"), Qt::CaseInsensitive) == 0; }
+        void GetValue(const QString &name, Variant &value) override { value = isI(name) ? i : n; }
+        void SetValue(const QString &name, const Variant &value) override { (isI(name) ? i : n) = value; }
+    } counting;
+    QStringList loopCompiled;
+    counting.PrepareScript(loop, loopCompiled, errors);
+    if (!errors.isEmpty()) {
+        std::fprintf(stderr, "bench_expr: loop did not compile: %s\n", qPrintable(errors.join(QLatin1Char(' '))));
+        return 1;
+    }
+    // Lines run by one pass: 2 before the loop; per pass of the while loop
+    // its test, the assignment, the if, the if's assignment on every third
+    // pass and the jump back; the while's last test; 2 per pass of the
+    // repeat loop.
+    const double linesPerRun = 2 + 100000 * 4 + 100000 / 3 + 1 + 100000 * 2;
+    long runs = 0;
+    const auto t2 = Clock::now();
+    do {
+        counting.DoScript(loopCompiled);
+        ++runs;
+    } while ((elapsed = seconds(t2)) < 2.0);
+    if (counting.n.toInt() != 33333 || counting.i.toInt() != 0) {
+        std::fprintf(stderr, "bench_expr: loop gave n = %d, i = %d\n", counting.n.toInt(), counting.i.toInt());
+        return 1;
+    }
+    std::printf("script lines run per second (while and repeat loops): %.0f\n", runs * linesPerRun / elapsed);
     return 0;
 }

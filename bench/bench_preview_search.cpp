@@ -1,6 +1,7 @@
 // Searching the previewed member list for a name: the benchmarks' list over
-// 10 000 generated members, the last member renamed to a name no one else
-// carries, searched from page 1 through the find dialog as the operator would.
+// 10 000 and 100 000 generated members, the last member renamed to a name no
+// one else carries, searched from page 1 through the find dialog as the
+// operator would, inside the progress window as the program runs it.
 
 #include "engine_scope.h"
 #include "member_generator.h"
@@ -10,6 +11,7 @@
 #include "report/engine/prepared_pages.h"
 #include "report/model/report.h"
 #include "report/output/preview_form.h"
+#include "report/output/progress_form.h"
 #include "scripted_ui.h"
 
 #include <QDir>
@@ -33,12 +35,10 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One list of `members`, prepared and previewed, searched with and without
+// case; false when it could not be prepared.
+bool searchList(int members)
 {
-    const EngineScope engine(argc, argv);
-    constexpr int members = 10000;
     QTemporaryDir dir;
     MemberStore::PrepareWorkingFolder(dir.path());
     const QString table = QDir(dir.path()).filePath(QStringLiteral("Uye.db"));
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     const QString error = session.Prepare(list);
     if (!error.isEmpty()) {
         std::printf("preparation failed: %s\n", qPrintable(error));
-        return 1;
+        return false;
     }
     TqpPreviewForm form;
     form.Connect(session.qpReport1);
@@ -81,5 +81,18 @@ int main(int argc, char **argv)
                     caseSensitive ? "with case" : "ignoring case", search.FoundFlag ? "found" : "NOT FOUND",
                     form.CurrentPage(), form.PageCount(), ms, cpu, form.PageCount() / (ms / 1000.0));
     }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const EngineScope engine(argc, argv);
+    qpInstallProgressForm();
+    for (const int members : {10000, 100000})
+        if (!searchList(members))
+            return 1;
+    qpFreeProgressForm();
     return 0;
 }

@@ -19,7 +19,7 @@
 #include "report/expr/expr_globals.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "scripted_ui.h"
 #include "uyekayit.h"
 #include "uyelist.h"

@@ -13,7 +13,7 @@
 #include "report/expr/expr_globals.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
 #include "report/model/subreport_view.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

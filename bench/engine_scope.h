@@ -4,7 +4,7 @@
 
 #include "report/expr/expr_globals.h"
 #include "report/model/model_globals.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QApplication>
 #include <sys/resource.h>

@@ -42,6 +42,7 @@ enum qpMessageId : int {
     qpMsgTooManyLabels = 59131,
     qpMsgTooManyLines = 59132,
     qpMsgScriptNestedTooDeep = 59133,
+    qpMsgScriptStopped = 59134,
 };
 
 // The text of message id (at most 1024 characters). An id that the table

@@ -6,7 +6,7 @@
 #include "report/core/string_table.h"
 #include "report/designer/dialog_buttons.h"
 #include "report/model/page.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QDialogButtonBox>
 #include <QCheckBox>

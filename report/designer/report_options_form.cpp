@@ -5,7 +5,7 @@
 #include "report/designer/dialog_buttons.h"
 #include "report/model/report.h"
 #include "report/output/passw_form.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QDialogButtonBox>
 #include <QCheckBox>

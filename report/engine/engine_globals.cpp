@@ -1,6 +1,7 @@
 #include "report/engine/engine_globals.h"
 
 #include "report/core/exceptions.h"
+#include "report/core/stop_request.h"
 #include "report/core/string_table.h"
 #include "report/model/report.h"
 
@@ -20,8 +21,12 @@ bool qpTerminated()
 {
     // STOPREPORT in a report of a composite stops the report it runs in;
     // the composite stops with it (see TqpCompositeReport::DoBuildReport).
-    const TqpReport *master = qpMasterReport();
+    TqpReport *master = qpMasterReport();
     const TqpReport *current = qpCurReport();
+    // A stop asked for from outside terminates the report, so that the
+    // driver's own tests of the flag see it too.
+    if (master && qpStopRequested())
+        master->Terminated = true;
     return (master && master->Terminated) || (current && current->Terminated);
 }
 
@@ -40,8 +45,11 @@ void qpFormationError(const std::exception &error)
     if (CurView)
         text += qpLoadStr(qpMsgErrorObject) + QLatin1Char(' ') + CurView->Name + cr;
     text += cr + message;
+    // The first error is the cause; what fails after it (a script cut
+    // short because the report is terminated) must not hide it.
+    if (!ErrorFlag)
+        ErrorStr = text;
     ErrorFlag = true;
-    ErrorStr = text;
     if (MasterReport)
         MasterReport->Terminate();
 }

@@ -1,6 +1,7 @@
 #include "report/expr/interpreter.h"
 
 #include "report/core/exceptions.h"
+#include "report/core/stop_request.h"
 #include "report/core/string_table.h"
 #include "report/expr/function_splitter.h"
 
@@ -800,11 +801,19 @@ void TqpInterpretator::PrepareScript(const QStringList &source, QStringList &des
     m_error = !compiler.run();
 }
 
+bool TqpInterpretator::Interrupted() { return qpStopRequested(); }
+
 void TqpInterpretator::DoScript(const QStringList &compiled)
 {
     const qsizetype count = compiled.size();
     qsizetype i = 0;
     while (i < count) {
+        // Every loop of a script runs through here, also a jump to itself.
+        if (--m_untilPoll <= 0) {
+            m_untilPoll = PollInterval;
+            if (Interrupted())
+                throw EqpError(qpLoadStr(qpMsgScriptStopped));
+        }
         const QString &line = compiled[i];
         if (line.isEmpty()) {
             ++i;

@@ -36,7 +36,8 @@ public:
     // syntax error appends "Line L/C: message" to errors and stops; the lines
     // compiled so far stay.
     virtual void PrepareScript(const QStringList &source, QStringList &destination, QStringList &errors);
-    // Runs a compiled list. Errors of evaluation propagate.
+    // Runs a compiled list. Errors of evaluation propagate; a script that
+    // Interrupted() stops ends with EqpError (message "script stopped").
     virtual void DoScript(const QStringList &compiled);
 
     // Finds the calls of matchFuncs in the expression part of every compiled line.
@@ -56,7 +57,18 @@ public:
     // Address of an unresolved goto: beyond every line, so the script ends.
     static constexpr int EndAddress = 0xFFFF;
 
+    // Lines run between two calls of Interrupted(): often enough that a
+    // script that never ends is stopped at once, seldom enough not to cost.
+    static constexpr int PollInterval = 4096;
+
+protected:
+    // Whether the running script must stop, asked every PollInterval lines
+    // run. The base class stops on a stop request from outside the process
+    // (a signal to the command-line tool).
+    virtual bool Interrupted();
+
 private:
     TqpParser m_parser;
     bool m_error = false;
+    int m_untilPoll = PollInterval;
 };

@@ -447,6 +447,7 @@ void TqpPages::LoadFromStream(QIODevice &s)
         printer = qpLoadStr(55007);
     Parent->SetPrinterTo(printer);
     while (s.pos() < s.size()) {
+        const qint64 entry = s.pos();
         const quint8 marker = qpReadByte(s);
         if (marker == kPageMarker) {
             Add()->LoadFromStream(s);
@@ -462,7 +463,7 @@ void TqpPages::LoadFromStream(QIODevice &s)
         } else if (marker > kLastObjectCode) {
             throw EqpError(QString());
         } else {
-            readObjectEntry(s, marker);
+            readObjectEntry(s, marker, entry);
         }
     }
     if (ErrorFlag)
@@ -472,10 +473,21 @@ void TqpPages::LoadFromStream(QIODevice &s)
             view->Loaded();
 }
 
-void TqpPages::readObjectEntry(QIODevice &s, quint8 code)
+TqpView *TqpPages::ReadObjectEntry(QIODevice &s)
+{
+    const qint64 entry = s.pos();
+    const quint8 code = qpReadByte(s);
+    if (code > kLastObjectCode)
+        readStop();
+    return readObjectEntry(s, code, entry);
+}
+
+TqpView *TqpPages::readObjectEntry(QIODevice &s, quint8 code, qint64 entry)
 {
     qint64 end = -1;
     bool endReached = false;
+    TqpView *view = nullptr;
+    int pageIndex = 0;
     try {
         QString className;
         bool framedMemo = false;
@@ -489,13 +501,13 @@ void TqpPages::readObjectEntry(QIODevice &s, quint8 code)
                 code = vkText;
             }
         }
-        const int pageIndex = qpReadByte(s);
+        pageIndex = qpReadByte(s);
         // An entry naming a page that was never read has nowhere to go.
         if (pageIndex >= m_pages.size())
             readStop();
         TqpPage *page = m_pages.at(pageIndex);
         CurPage = page;
-        TqpView *view = qpCreateObject(code, className);
+        view = qpCreateObject(code, className);
         if (view) {
             view->OwnerPage = page;
             page->Items.append(view);
@@ -520,7 +532,7 @@ void TqpPages::readObjectEntry(QIODevice &s, quint8 code)
             readStop();
     } catch (const std::exception &) {
         if (qpVersion < 24)
-            return;
+            return handOver(view, pageIndex, entry);
         // An end position that is itself unreadable leaves nowhere to go on from.
         if (end < 0 && endReached)
             throw;
@@ -529,4 +541,16 @@ void TqpPages::readObjectEntry(QIODevice &s, quint8 code)
         if (!s.seek(end))
             readStop();
     }
+    return handOver(view, pageIndex, entry);
+}
+
+TqpView *TqpPages::handOver(TqpView *view, int pageIndex, qint64 entry)
+{
+    // An object read as far as it could be is handed over as it stays on
+    // its page otherwise.
+    if (!view || !OnObjectRead)
+        return view;
+    m_pages.at(pageIndex)->Items.removeOne(view);
+    OnObjectRead(view, pageIndex, entry);
+    return nullptr;
 }

@@ -5,9 +5,10 @@
 // fields. The page list reads and writes the pages section of a template.
 
 #include "report/model/band_view.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QIODevice>
+#include <functional>
 #include <memory>
 
 class TqpReport;
@@ -190,8 +191,19 @@ public:
     void SaveToStream(QIODevice &stream);
     void RefreshObjects();
 
+    // Reading without keeping the objects (a listing of a large template):
+    // while set, LoadFromStream hands each object it read here instead of
+    // leaving it on its page, with the stream position of its entry; the
+    // receiver owns it.
+    std::function<void(TqpView *view, int pageIndex, qint64 entry)> OnObjectRead;
+    // Reads the object entry at the stream's position (one that
+    // LoadFromStream handed over) onto its page again; null when the entry
+    // holds an object no class is registered for.
+    TqpView *ReadObjectEntry(QIODevice &stream);
+
 private:
-    void readObjectEntry(QIODevice &stream, quint8 code);
+    TqpView *readObjectEntry(QIODevice &stream, quint8 code, qint64 entry);
+    TqpView *handOver(TqpView *view, int pageIndex, qint64 entry);
     QList<TqpPage *> m_pages;
 };
 

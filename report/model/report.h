@@ -87,6 +87,10 @@ struct TqpProgressUi {
     std::function<void(const QString &prefix, const QString &label)> SetLabel;
     // Closes the window on screen with that modal result.
     std::function<void(int result)> Close;
+    // Lets the window on screen handle what is pending (its cancel button,
+    // Escape, repainting) without changing its label; nothing when no
+    // window is on screen.
+    std::function<void()> LetEventsThrough;
 };
 extern TqpProgressUi qpProgressUi;
 

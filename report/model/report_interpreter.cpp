@@ -11,6 +11,27 @@
 
 std::function<void(int result)> qpDialogModalResult;
 
+namespace {
+
+// How often a long script lets the progress window's events through.
+constexpr qint64 kEventIntervalMs = 20;
+
+} // namespace
+
+bool TInterpretator::Interrupted()
+{
+    if (qpProgressUi.LetEventsThrough && (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kEventIntervalMs))) {
+        m_sinceEvents.start();
+        qpProgressUi.LetEventsThrough();
+    }
+    auto *master = dynamic_cast<TqpReport *>(MasterReport);
+    const bool stopRequested = TqpInterpretator::Interrupted();
+    if (stopRequested && master)
+        master->Terminated = true;
+    const auto *current = dynamic_cast<const TqpReport *>(CurReport);
+    return stopRequested || (master && master->Terminated) || (current && current->Terminated);
+}
+
 void TInterpretator::GetValue(const QString &name, Variant &value)
 {
     if (qpParser->OnGetValue)

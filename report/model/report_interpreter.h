@@ -6,6 +6,7 @@
 
 #include "report/expr/interpreter.h"
 
+#include <QElapsedTimer>
 #include <functional>
 
 class TInterpretator : public TqpInterpretator {
@@ -14,6 +15,14 @@ public:
     void SetValue(const QString &name, const Variant &value) override;
     void DoFunction(const QString &name, const Variant &p1, const Variant &p2, const Variant &p3,
                     Variant &value) override;
+
+protected:
+    // A script that runs long lets the progress window act (its cancel
+    // button, Escape, repainting) and stops once the report is terminated.
+    bool Interrupted() override;
+
+private:
+    QElapsedTimer m_sinceEvents;
 };
 
 // MODALRESULT on a dialog page: the window shown for the page takes the

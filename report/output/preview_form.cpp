@@ -54,6 +54,9 @@ constexpr int kZoomTags[] = {200, 150, 100, 75, 50, 25, 10};
 constexpr int kPageFieldWidth = 100;
 constexpr int kSmallStep = 10, kLargeStep = 200;
 const char *const kHelpContext = "HelpContext";
+// The progress window's page label ("İşlem gören sayfa :  3 from 10") and results.
+enum : int { kMsgProgressFrom = 55199, kMsgProgressPage = 55205 };
+enum : int { kModalOk = 1, kModalCancel = 2 };
 
 // Pixel values of the layout; pages with absurd paper from a damaged file
 // stay drawable instead of overflowing.
@@ -1189,10 +1192,45 @@ void TqpPreviewForm::FindText()
     m_ready = false;
     m_search.FoundFlag = false;
     m_markPage = -1;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    while (m_search.Page >= 0 && m_search.Page < PageCount()) {
+    // A long search runs inside the progress window like a build, so it
+    // can be watched and cancelled, and the windows are repainted meanwhile.
+    TqpReport *report = m_report;
+    const bool inWindow = report && qpProgressUi.ShowModal && qpProgressUi.Close;
+    if (inWindow) {
+        report->Terminated = false;
+        const QString prefix = qpLoadStr(kMsgProgressPage);
+        qpProgressUi.ShowModal(report, qpLoadStr(qpMsgPreviewFind), prefix, QString(), [this, report] {
+            searchPages(report);
+            qpProgressUi.Close(report->Terminated ? kModalCancel : kModalOk);
+        });
+        report->Terminated = false;
+    } else {
+        searchPages(nullptr);
+    }
+    if (m_search.FoundFlag) {
+        m_markPage = m_search.Page;
+        scrollToMark();
+        // Scrolling names the page at the view's top; the found page is the current one.
+        m_curPage = m_search.Page + 1;
+        ShowPageNum();
+        PBox->update();
+    }
+    m_ready = true;
+}
+
+void TqpPreviewForm::searchPages(TqpReport *progressOf)
+{
+    const int count = PageCount();
+    const QString prefix = qpLoadStr(kMsgProgressPage);
+    const QString total = QLatin1Char(' ') + qpLoadStr(kMsgProgressFrom) + QLatin1Char(' ') + QString::number(count);
+    while (m_search.Page >= 0 && m_search.Page < count) {
         const int page = m_search.Page;
+        if (progressOf) {
+            // The cancel button stops the search before the next page.
+            qpProgressUi.SetLabel(prefix, prefix + QStringLiteral("  ") + QString::number(page + 1) + total);
+            if (progressOf->Terminated)
+                return;
+        }
         int next = -1;
         if (!m_badPages.contains(page)) {
             try {
@@ -1204,13 +1242,6 @@ void TqpPreviewForm::FindText()
         if (next >= 0) {
             m_search.FoundFlag = true;
             m_search.StartRecord = next;
-            m_markPage = page;
-            scrollToMark();
-            // Scrolling names the page at the view's top; the found page is the current one.
-            m_curPage = page + 1;
-            ShowPageNum();
-            m_ready = true;
-            PBox->update();
             return;
         }
         m_pages->GetPages(page).OnScreen = false;
@@ -1218,7 +1249,6 @@ void TqpPreviewForm::FindText()
         m_search.StartRecord = 0;
         ++m_search.Page;
     }
-    m_ready = true;
 }
 
 QRect TqpPreviewForm::MarkRect() const

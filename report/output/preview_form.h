@@ -198,5 +198,8 @@ private:
     QSet<int> m_badPages; // pages whose objects could not be read
     TqpSearchState m_search;
     std::unique_ptr<TqpPageSearcher> m_searcher;
+    // The search loop from the search page on; with a report it reports
+    // its progress and stops when that report is terminated.
+    void searchPages(TqpReport *progressOf);
     int m_markPage = -1; // 0-based page of the marked match, -1 for none
 };

@@ -4,7 +4,7 @@
 #include "modal_seam.h"
 #include "platform_printers.h"
 #include "preview.h"
-#include "printer.h"
+#include "report/printer/printer.h"
 #include "printer_properties_form.h"
 #include "report/core/conversions.h"
 #include "report/core/string_table.h"

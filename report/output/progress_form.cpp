@@ -116,6 +116,10 @@ void qpInstallProgressForm()
         qpProgressForm->Label1->setText(label);
         QCoreApplication::processEvents();
     };
+    qpProgressUi.LetEventsThrough = [] {
+        if (qpProgressForm->isVisible())
+            QCoreApplication::processEvents();
+    };
     qpProgressUi.Close = [](int result) {
         // After the cancel button the window is already closed with cancel.
         if (qpProgressForm->isVisible())

@@ -6,7 +6,7 @@
 
 #include "page_list.h"
 #include "platform_printers.h"
-#include "printer.h"
+#include "report/printer/printer.h"
 #include "report/core/exceptions.h"
 #include "report/core/rounding.h"
 #include "report/core/string_table.h"

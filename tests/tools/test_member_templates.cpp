@@ -1,7 +1,8 @@
 // The two shipped print templates: they are what the generator makes, and
 // prepared over the member table they print what the operator expects; the
 // tool takes the same path from template to prepared report to PDF, also
-// for a treasurer's cross-tab of dues by member and year.
+// for a treasurer's cross-tab of dues by member and year. A stop signal
+// ends the tool without a half-written file.
 
 #include "member_generator.h"
 #include "member_session.h"
@@ -15,7 +16,7 @@
 #include "report/model/report.h"
 #include "report/model/band_view.h"
 #include "report/model/subreport_view.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "table.h"
 
 #include <QBuffer>
@@ -25,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <csignal>
 
 namespace {
 
@@ -155,6 +158,23 @@ QList<Word> pdfWords(const QString &pdf, QList<QSizeF> &pageSizes)
                       int(pageSizes.size())};
     }
     return words;
+}
+
+// Whether process `pid` handles SIGINT and SIGTERM itself, as the tool
+// does once it runs; waits up to a minute for it.
+bool catchesStopSignals(qint64 pid)
+{
+    const quint64 wanted = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+    for (int i = 0; i < 3000; ++i) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) & wanted) == wanted)
+                return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 } // namespace
@@ -866,6 +886,66 @@ private slots:
     // The photo field holds whatever picture file the operator chose; the
     // tool prepares the shipped member form with it, and the prepared page
     // carries the photo's own bytes.
+    // The member list with a row script that never ends, stopped by a
+    // signal: status 1, one line, and the earlier output (or none) stays.
+    void toolStopsOnSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("earlierOutput");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("SIGTERM, earlier file") << int(SIGTERM) << true << QStringLiteral("qpreport: stopped by SIGTERM");
+        QTest::newRow("SIGINT, no file") << int(SIGINT) << false << QStringLiteral("qpreport: stopped by SIGINT");
+    }
+    void toolStopsOnSignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, earlierOutput);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        const QString templateFile = out.filePath(QStringLiteral("sonsuz.qpf"));
+        {
+            TqpReport report;
+            QVERIFY(report.LoadFromFile(shipped("UyeList.qpf")));
+            TqpBandView *row = nullptr;
+            for (TqpView *v : std::as_const(report.Pages.GetPages(0)->Items))
+                if (auto *band = dynamic_cast<TqpBandView *>(v); band && band->GetBandType() == btMasterData)
+                    row = band;
+            QVERIFY(row);
+            row->Script = QStringList{QStringLiteral("while 1=1 do begin end")};
+            report.SaveToFile(templateFile);
+        }
+        const QString qpp = out.filePath(QStringLiteral("liste.qpp"));
+        if (earlierOutput) {
+            QFile earlier(qpp);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("eski");
+        }
+        QProcess tool;
+        tool.start(QStringLiteral(QPREPORT_BIN), {QStringLiteral("prepare"), templateFile, QStringLiteral("--data"),
+                                                  m_dir.path(), QStringLiteral("-o"), qpp});
+        QVERIFY(tool.waitForStarted());
+        QVERIFY2(catchesStopSignals(tool.processId()), "the tool does not handle SIGINT and SIGTERM");
+        // Left alone it would never end.
+        QVERIFY(!tool.waitForFinished(300));
+        QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 1);
+        const QStringList lines =
+            QString::fromUtf8(tool.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("qpreport"));
+        QCOMPARE(lines, QStringList{message});
+        const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        const QStringList expected = earlierOutput
+                                         ? QStringList{QStringLiteral("liste.qpp"), QStringLiteral("sonsuz.qpf")}
+                                         : QStringList{QStringLiteral("sonsuz.qpf")};
+        QCOMPARE(left, expected);
+        if (earlierOutput) {
+            QFile earlier(qpp);
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("eski"));
+        }
+    }
+
     void memberFormPrintsThePhoto_data()
     {
         QTest::addColumn<QByteArray>("format");

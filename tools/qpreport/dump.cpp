@@ -2,6 +2,7 @@
 
 #include "report/core/conversions.h"
 #include "report/core/exceptions.h"
+#include "report/core/stop_request.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -52,8 +54,18 @@ void dumpObject(TqpView *view)
     outLines(QStringLiteral("      "), QStringLiteral("Script"), view->Script);
 }
 
-void dumpPage(int index, TqpPage *page)
+// A stop signal ends a long listing where it stands.
+void checkStop()
 {
+    if (qpStopRequested())
+        throw EqpError(QString());
+}
+
+// The page's settings, then its objects read back one at a time from their
+// entries in the stream, so the listing never holds more than one object.
+void dumpPage(TqpPages &pages, int index, QIODevice &stream, const QList<qint64> &entries)
+{
+    TqpPage *page = pages.GetPages(index);
     const bool dialog = page->PageType == ptDialog;
     out(QStringLiteral("page %1 \"%2\" %3%4").arg(index).arg(page->Name, dialog ? QStringLiteral("dialog")
                                                                                  : QStringLiteral("report"),
@@ -83,8 +95,17 @@ void dumpPage(int index, TqpPage *page)
             .arg(page->Position)
             .arg(page->Color, 8, 16, QLatin1Char('0')));
     outLines(QStringLiteral("  "), QStringLiteral("script"), page->Script);
-    for (TqpView *view : std::as_const(page->Items))
-        dumpObject(view);
+    for (const qint64 entry : entries) {
+        checkStop();
+        if (!stream.seek(entry))
+            throw EqpError(stream.errorString());
+        std::unique_ptr<TqpView> view(pages.ReadObjectEntry(stream));
+        if (!view)
+            continue;
+        page->Items.removeOne(view.get());
+        view->Loaded();
+        dumpObject(view.get());
+    }
 }
 
 void dumpEntries(const char *title, const TqpVariables &entries)
@@ -105,6 +126,7 @@ void dumpPrepared(const QString &fileName)
             .arg(pages.GetCount())
             .arg(report.PrinterName));
     for (int i = 0; i < pages.GetCount(); ++i) {
+        checkStop();
         const TqpPageInfo &info = pages.GetPages(i);
         out(QStringLiteral("page %1").arg(i + 1));
         out(QStringLiteral("  paper %1, %2 x %3 (0.1 mm), %4, bin %5")
@@ -155,15 +177,29 @@ int cmdDump(const QStringList &args)
     QFile file(args[0]);
     if (!file.open(QIODevice::ReadOnly))
         throw EqpError(QStringLiteral("cannot read %1: %2").arg(args[0], file.errorString()));
-    // Read through memory: the dump shows a protected template without
-    // asking, as the stored password is plain hexadecimal anyway.
-    QBuffer bytes;
-    bytes.setData(file.readAll());
-    bytes.open(QIODevice::ReadOnly);
+    TqpReport report;
+    // The first reading keeps the pages, the dictionary and the report's
+    // settings, and only where each object's entry starts: a template of
+    // many objects is listed in little memory.
+    QList<QList<qint64>> entries;
+    report.Pages.OnObjectRead = [&entries](TqpView *view, int pageIndex, qint64 entry) {
+        delete view;
+        while (entries.size() <= pageIndex)
+            entries.append(QList<qint64>());
+        entries[pageIndex].append(entry);
+        checkStop();
+    };
     QString error;
     qpReportUi.ErrorBox = [&error](const QString &text, const QString &) { error = text; };
-    TqpReport report;
-    report.LoadFromStream(bytes);
+    // The dump shows a protected template without asking, as the stored
+    // password is plain hexadecimal anyway.
+    qpReportUi.AskPassword = [&report](QString &typed) {
+        typed = report.Password;
+        return true;
+    };
+    report.LoadFromStream(file);
+    report.Pages.OnObjectRead = nullptr;
+    checkStop();
     if (!error.isEmpty())
         throw EqpError(args[0] + QLatin1String(": ") + error);
     out(QStringLiteral("template %1, version %2").arg(args[0]).arg(qpVersion));
@@ -178,7 +214,7 @@ int cmdDump(const QStringList &args)
                  report.PasswordProtected ? QStringLiteral("yes") : QStringLiteral("no")));
     outLines(QString(), QStringLiteral("description"), qpTextLines(report.Description));
     for (int i = 0; i < report.Pages.GetCount(); ++i)
-        dumpPage(i, report.Pages.GetPages(i));
+        dumpPage(report.Pages, i, file, entries.value(i));
     out(QStringLiteral("dictionary"));
     dumpEntries("variable", report.Dictionary.Variables);
     dumpEntries("alias", report.Dictionary.FieldAliases);

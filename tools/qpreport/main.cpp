@@ -6,6 +6,7 @@
 #include "member_session.h"
 #include "member_store.h"
 #include "member_templates.h"
+#include "stop_signals.h"
 #include "report/core/conversions.h"
 #include "report/core/exceptions.h"
 #include "report/core/string_table.h"
@@ -22,7 +23,7 @@
 #include "report/output/page_list.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QGuiApplication>
 #include <QDate>
@@ -46,8 +47,11 @@ void printLine(const QString &s)
 
 int fail(const QString &message)
 {
+    // After a stop signal, whatever the command complains of is only its
+    // consequence.
+    const QString stopped = qpStopSignalMessage();
     // One line: newlines in a message would break callers that read lines.
-    QString m = message;
+    QString m = stopped.isEmpty() ? message : stopped;
     m.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     std::fputs(("qpreport: " + m).toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
@@ -169,6 +173,9 @@ int cmdPrepare(const QStringList &args)
     const QString error = session.Prepare(rest.first());
     if (!error.isEmpty())
         return fail(error);
+    // A build stopped by a signal ends early and is not written.
+    if (!qpStopSignalMessage().isEmpty())
+        return fail(QString());
     session.qpReport1->SavePreparedReport(output);
     return 0;
 }
@@ -192,6 +199,11 @@ int exportPrepared(const QString &input, const QString &format, const QString &p
     }
     TqpReport report;
     report.ShowProgress = false;
+    // A stop signal ends the export after the page in hand, with no file.
+    report.OnProgress = [&report](int) {
+        if (!qpStopSignalMessage().isEmpty())
+            report.Terminated = true;
+    };
     report.LoadPreparedReport(input);
     const int count = report.GetEMFPages().GetCount();
     const TqpPageList chosen = TqpPageList::Parse(pages, count);
@@ -199,7 +211,8 @@ int exportPrepared(const QString &input, const QString &format, const QString &p
         return fail(qpLoadStr(kMsgNoPageChosen).arg(pages).arg(count));
     filter->ShowDialog = false;
     filter->PageRange = pages;
-    report.ExportTo(filter, output);
+    if (!report.ExportTo(filter, output) && !qpStopSignalMessage().isEmpty())
+        return fail(QString());
     return 0;
 }
 
@@ -295,6 +308,7 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString name = args.takeFirst();
+    qpCatchStopSignals();
     qpInitExpressionGlobals();
     int rc = -1;
     try {

@@ -22,7 +22,7 @@
 #include "report/model/page.h"
 #include "report/model/report.h"
 #include "report/model/subreport_view.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "designer_window_fixture.h"
 #include "syntax_memo.h"
 

@@ -18,7 +18,7 @@
 #include "report/model/object_registry.h"
 #include "report/model/page.h"
 #include "report/model/report.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "designer_window_fixture.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "report/model/object_registry.h"
 #include "report/model/page.h"
 #include "report/model/report.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "owner_tables_fixture.h"
 
 #include <QApplication>

@@ -28,7 +28,7 @@
 #include "report/model/report.h"
 #include "report/model/rich_view.h"
 #include "report/model/subreport_view.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "scripted_ui.h"
 #include "syntax_memo.h"
 

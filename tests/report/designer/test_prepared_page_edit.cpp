@@ -16,7 +16,7 @@
 #include "report/model/report.h"
 #include "report/output/preview_form.h"
 #include "report/output/preview_search.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 #include "scripted_ui.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "export_tests.h"
 #include "report/expr/expr_globals.h"
 #include "report/model/model_globals.h"
-#include "report/output/printer.h"
+#include "report/printer/printer.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

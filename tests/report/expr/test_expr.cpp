@@ -183,6 +183,8 @@ private slots:
     void runScripts_data();
     void runScripts();
     void scriptEdgeCases();
+    void endlessScriptsStop_data();
+    void endlessScriptsStop();
     void scriptLimits();
     void splitExpressions();
     void globals();
@@ -1111,6 +1113,48 @@ void TestExpr::scriptEdgeCases()
     t.DoScript({});
     t.DoScript({QString(QChar(2)), QString(QChar(3)) + QStringLiteral("Log(1)")});
     QVERIFY(t.log.isEmpty());
+}
+
+void TestExpr::endlessScriptsStop_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("while") << QStringLiteral("while 1=1 do begin end");
+    QTest::newRow("repeat") << QStringLiteral("repeat x := 1 until 0");
+    QTest::newRow("goto to itself") << QStringLiteral("1: goto 1");
+    QTest::newRow("for that never reaches its limit") << QStringLiteral("for i := 1 to 2 do i := 0");
+}
+
+// Every loop passes the interpreter's test of whether to stop; once asked
+// to, the script ends with its error, and a script that ends by itself
+// runs to its end.
+void TestExpr::endlessScriptsStop()
+{
+    QFETCH(QString, source);
+    class Stoppable : public TestInterpretator {
+    public:
+        int asked = 0;
+        int stopAt = 3;
+
+    protected:
+        bool Interrupted() override { return ++asked == stopAt; }
+    } intr;
+    QStringList compiled, errors;
+    intr.PrepareScript({source}, compiled, errors);
+    QCOMPARE(errors, QStringList());
+    try {
+        intr.DoScript(compiled);
+        QFAIL("the script did not stop");
+    } catch (const EqpError &e) {
+        QCOMPARE(e.message(), qpLoadStr(qpMsgScriptStopped));
+    }
+    QCOMPARE(intr.asked, 3);
+
+    intr.asked = 0;
+    intr.stopAt = 0;
+    intr.PrepareScript({QStringLiteral("begin n := 0; while n < 20000 do n := n + 1 end")}, compiled, errors);
+    intr.DoScript(compiled);
+    QCOMPARE(intr.values.GetVariable(QStringLiteral("n")).toInt(), 20000);
+    QVERIFY(intr.asked >= 40000 / TqpInterpretator::PollInterval);
 }
 
 void TestExpr::scriptLimits()

@@ -3,13 +3,16 @@
 // paging keys, page links and hover hints, saving and reloading prepared
 // reports and the export entries of the save dialog, the buttons a report
 // asks for, page setup, the embeddable control, the stored window
-// placement, and what the page box paints.
+// placement, and what the page box paints. Long runs (a build stuck in a
+// script, a search over many pages) go through the progress window and stop
+// at its "Vazgeç".
 
 #include "fake_printers.h"
 #include "report/core/exceptions.h"
 #include "report/core/settings_store.h"
 #include "report/engine/prepared_pages.h"
 #include "report/expr/expr_globals.h"
+#include "report/model/band_view.h"
 #include "report/model/memo_view.h"
 #include "report/model/rich_view.h"
 #include "report/model/model_globals.h"
@@ -17,7 +20,9 @@
 #include "report/output/preview.h"
 #include "report/output/preview_form.h"
 #include "report/output/preview_search.h"
+#include "report/output/passw_form.h"
 #include "report/output/print_form.h"
+#include "report/output/progress_form.h"
 #include "scripted_ui.h"
 
 #include <QAction>
@@ -39,7 +44,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -161,6 +168,35 @@ class TestPreview : public QObject {
         form.FindBtnClick();
     }
 
+    // The windowed program's progress window and error box while `run`
+    // runs; `cancelWhen` is watched while the window is on screen, and once
+    // it holds the operator presses "Vazgeç" (or Escape). Returns whether
+    // the window was cancelled.
+    bool runCancelledWhen(const std::function<bool()> &cancelWhen, bool escape, const std::function<void()> &run)
+    {
+        qpInstallReportUi();
+        qpInstallProgressForm();
+        const auto uninstall = qScopeGuard([] {
+            qpFreeProgressForm();
+            qpReportUi = TqpReportUi();
+        });
+        bool cancelled = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(0);
+        connect(&operatorHand, &QTimer::timeout, [&] {
+            if (cancelled || !qpProgressForm->isVisible() || !cancelWhen())
+                return;
+            cancelled = true;
+            if (escape)
+                QTest::keyClick(qpProgressForm, Qt::Key_Escape);
+            else
+                qpProgressForm->Button1->click();
+        });
+        operatorHand.start();
+        run();
+        return cancelled;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -169,8 +205,9 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
         qpPrinterStartup(&printers);
-        qpInitModelGlobals();
+        // In the program's order, so that scripts run in the report's interpreter.
         qpInitExpressionGlobals();
+        qpInitModelGlobals();
     }
 
     void init()
@@ -921,6 +958,106 @@ private slots:
         find(*form, QStringLiteral("Ali"), true);
         QCOMPARE(form->CurrentPage(), 1);
         QVERIFY(form->Search().Found.top() < 240);
+    }
+
+    void searchInTheProgressWindow()
+    {
+        QList<QList<PageObject>> perPage(30);
+        perPage.last() = {{QStringLiteral("Memo2"), QStringLiteral("Nazlı Karakoçan"), QString(), 60, 500, 400, 40}};
+        auto report = makePages(perPage);
+        auto form = previewOf(*report);
+        QStringList labels;
+        // Cancelled while page 5 is next: the search stops there, finds
+        // nothing and leaves the view alone.
+        const bool cancelled = runCancelledWhen(
+            [&] {
+                labels << qpProgressForm->windowTitle() + QLatin1Char('|') + qpProgressForm->Label1->text();
+                return qpProgressForm->Label1->text().endsWith(QLatin1String(" 5 from 30"));
+            },
+            false, [&] { find(*form, QStringLiteral("karakoçan")); });
+        QVERIFY(cancelled);
+        QVERIFY(!form->Search().FoundFlag);
+        QCOMPARE(form->Search().Page, 4);
+        QCOMPARE(form->CurrentPage(), 1);
+        QVERIFY(form->MarkRect().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(labels.contains(QStringLiteral("Metin arama|İşlem gören sayfa :  1 from 30")),
+                 qPrintable(labels.join(QLatin1Char('\n'))));
+        QVERIFY(!report->Terminated);
+        // Not cancelled, the same search reaches the last page and marks the name.
+        labels.clear();
+        QVERIFY(!runCancelledWhen([] { return false; }, false, [&] { find(*form, QStringLiteral("karakoçan")); }));
+        QVERIFY(form->Search().FoundFlag);
+        QCOMPARE(form->CurrentPage(), 30);
+        QVERIFY(form->Search().Found.top() >= 500 && form->Search().Found.top() < 540);
+        QVERIFY(!form->MarkRect().isEmpty());
+    }
+
+    // A script that never ends: the progress window is on screen, its
+    // cancel button and Escape stop the build with the error report that
+    // names the object, and the report builds again afterwards.
+    void endlessScriptIsCancelled_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("onBand");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("while in a text") << QStringLiteral("while 1=1 do begin end") << false << false;
+        QTest::newRow("repeat in a text") << QStringLiteral("repeat N := 1 until 0") << false << false;
+        QTest::newRow("goto in a text, Escape") << QStringLiteral("1: goto 1") << false << true;
+        QTest::newRow("while in a band") << QStringLiteral("while 1=1 do N := 1") << true << false;
+    }
+    void endlessScriptIsCancelled()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, onBand);
+        QFETCH(bool, escape);
+        TqpReport report;
+        report.setObjectName(QStringLiteral("qpReport1"));
+        TqpPage *page = report.Pages.Add();
+        auto *title = new TqpBandView;
+        title->SetBandType(btReportTitle);
+        title->SetBounds(0, 20, 700, 40);
+        title->Name = QStringLiteral("Baslik");
+        auto *memo = new TqpMemoView;
+        memo->SetBounds(20, 30, 200, 20);
+        memo->Memo = QStringList{QStringLiteral("Üye listesi")};
+        memo->Name = QStringLiteral("Memo1");
+        for (TqpView *v : {static_cast<TqpView *>(title), static_cast<TqpView *>(memo)}) {
+            v->OwnerPage = page;
+            page->Items.append(v);
+        }
+        (onBand ? static_cast<TqpView *>(title) : memo)->Script = QStringList{script};
+        const QString looping = onBand ? QStringLiteral("Baslik") : QStringLiteral("Memo1");
+        // Pressed once the build is inside the script: the build lets events
+        // through a few times before, the looping script again and again.
+        QString caption;
+        int turns = 0;
+        const bool cancelled = runCancelledWhen(
+            [&] {
+                caption = qpProgressForm->windowTitle();
+                return CurView && CurView->Name == looping && ++turns == 10;
+            },
+            escape, [&] { report.ShowReport(); });
+        QVERIFY(cancelled);
+        QCOMPARE(caption, QStringLiteral("Rapor hazırlanıyor"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(ui->errors().size(), 1);
+        QCOMPARE(ui->boxes.last().title, QStringLiteral("Hata"));
+        const QString error = ui->errors().first();
+        QVERIFY2(error.startsWith(QStringLiteral("Hesaplama sırasında hata oluştu")), qPrintable(error));
+        if (!onBand)
+            QVERIFY2(error.contains(QStringLiteral("Nesne : Memo1")), qPrintable(error));
+        QVERIFY2(error.endsWith(QStringLiteral("Betik yarıda kesildi: rapor hazırlama durduruldu")), qPrintable(error));
+        QCOMPARE(report.GetEMFPages().GetCount(), 0);
+        QVERIFY(!ui->modalShown.isEmpty());
+        // The template is as it was; without the loop it builds again.
+        TqpView *object = report.FindObject(looping);
+        QVERIFY(object);
+        QCOMPARE(object->Script, QStringList{script});
+        object->Script.clear();
+        QVERIFY(report.PrepareReport());
+        QCOMPARE(report.GetEMFPages().GetCount(), 1);
+        QCOMPARE(ui->errors().size(), 1);
     }
 
     void textSplitOverTwoOutputs()

@@ -3,7 +3,7 @@
 // the fall-back to the virtual printer when a printer cannot be read.
 
 #include "fake_printers.h"
-#include "printer.h"
+#include "report/printer/printer.h"
 
 #include <QTest>
 

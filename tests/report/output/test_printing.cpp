@@ -11,7 +11,7 @@
 #include "passw_form.h"
 #include "print_form.h"
 #include "printer_properties_form.h"
-#include "printer.h"
+#include "report/printer/printer.h"
 #include "progress_form.h"
 #include "report/core/exceptions.h"
 #include "report/core/rounding.h"

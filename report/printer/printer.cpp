@@ -1,4 +1,4 @@
-#include "printer.h"
+#include "report/printer/printer.h"
 
 #include "platform_printers.h"
 #include "report/core/rounding.h"
