@@ -284,8 +284,9 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
         if (!match && name.isEmpty())
             row.problems << QStringLiteral("Adı Soyadı boş");
         const QString nationality = row.values.contains(QStringLiteral("Uyrugu")) ? row.values.value(QStringLiteral("Uyrugu")).toString()
-                                    : match ? match->nationality
-                                            : QStringLiteral("T.C.");
+                                    : match                                ? match->nationality
+                                    : fields.contains(QStringLiteral("Uyrugu")) ? QString()
+                                                                                : QStringLiteral("T.C.");
         if (!number.isEmpty() && IdentityNumber::IsTurkish(nationality))
             if (const QString problem = IdentityNumber::Problem(number); !problem.isEmpty())
                 row.problems << QStringLiteral("Kimlik No: \"%1\" geçerli bir T.C. kimlik numarası değil: %2").arg(number, problem);
@@ -329,12 +330,13 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
             continue;
         if (row.kayitNo <= 0)
             row.kayitNo = ++lastNumber;
-        // What the form gives a new member, unless the sheet says otherwise.
-        if (!row.values.contains(QStringLiteral("Tarih")))
+        // What the form gives a new member, for the fields the sheet has no
+        // column for (an empty cell of a column is the sheet's own say).
+        if (!fields.contains(QStringLiteral("Tarih")))
             row.values.insert(QStringLiteral("Tarih"), today);
-        else if (!row.values.contains(QStringLiteral("GirisTarihi")))
+        else if (!fields.contains(QStringLiteral("GirisTarihi")) && row.values.contains(QStringLiteral("Tarih")))
             row.values.insert(QStringLiteral("GirisTarihi"), row.values.value(QStringLiteral("Tarih")));
-        if (!row.values.contains(QStringLiteral("Uyrugu")))
+        if (!fields.contains(QStringLiteral("Uyrugu")))
             row.values.insert(QStringLiteral("Uyrugu"), QStringLiteral("T.C."));
         row.values.insert(QStringLiteral("KayitNo"), row.kayitNo);
     }

@@ -3,11 +3,15 @@
 #include "csv_sheet.h"
 #include "db_error.h"
 #include "member_columns.h"
+#include "member_export.h"
 #include "member_import.h"
 #include "member_store.h"
 #include "sheet_values.h"
 #include "table.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -95,9 +99,31 @@ class TestSheets : public QObject {
         t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ali Veli"));
         t.FieldByName(QStringLiteral("Dyili"))->setAsFloat(1960);
         t.FieldByName(QStringLiteral("Gsm"))->setAsString(QStringLiteral("eski"));
+        t.FieldByName(QStringLiteral("Tarih"))->setValue(QDate(2001, 3, 4));
+        t.FieldByName(QStringLiteral("Aidat"))->setAsFloat(1234.5);
+        static_cast<TBlobField *>(t.FieldByName(QStringLiteral("Resim")))->setAsBytes(QByteArray("\xFF\xD8\xFF\xE0 photo"));
+        t.FieldByName(QStringLiteral("Not"))->setAsString(QStringLiteral("iki; \"alıntı\""));
         t.Post();
         t.Close();
         return folder;
+    }
+
+    // What openpyxl reads in an exported workbook: the frozen cell, the
+    // filter range, and every row with each cell's Python type and value.
+    QJsonObject readWithOpenpyxl(const QString &path)
+    {
+        const char *script = R"(
+import json, sys, datetime, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+rows = [[[type(c.value).__name__, c.value.strftime('%Y-%m-%d') if isinstance(c.value, datetime.datetime) else c.value]
+         for c in row] for row in ws.iter_rows()]
+print(json.dumps({'freeze': ws.freeze_panes, 'filter': ws.auto_filter.ref, 'rows': rows,
+                  'widthB': ws.column_dimensions['B'].width, 'widthC': ws.column_dimensions['C'].width}))
+)";
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+        p.waitForFinished(60000);
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     }
 
     // A CSV file of members with `rows` (after its header line), in UTF-8.
@@ -333,7 +359,7 @@ private slots:
         const QStringList after = memberRows(folder);
         QCOMPARE(after.size(), before.size() + 1);
         QCOMPARE(after[0], QStringLiteral("7|Ayşe Yılmaz|10000000146|1980|0532|A rh (+)|1234.5|2020-02-01|T.C."));
-        QCOMPARE(after[1], QStringLiteral("8|ali veli||1960|0533|0 rh (-)|||"));
+        QCOMPARE(after[1], QStringLiteral("8|ali veli||1960|0533|0 rh (-)|1234.5||"));
         QCOMPARE(after[2], QStringLiteral("9|Yeni Üye||1990||AB rh (-)|100|2021-04-03|T.C."));
         // Importing the same file again adds no one twice.
         MemberImport again(folder, rows, header, MemberColumns::GuessAll(rows[header]));
@@ -361,6 +387,111 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(memberRows(folder).size(), before.size() + 3000);
+    }
+
+    // The whole register and the list as filtered, read back by openpyxl;
+    // the workbook read back by our import gives the same members.
+    void exportToXlsx()
+    {
+        const QString folder = registerWithOneMember(QStringLiteral("export"));
+        TTable t;
+        t.DatabaseName = folder;
+        t.TableName = QStringLiteral("Uye.db");
+        MemberStore::ConfigureTable(t);
+        t.Open();
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("uyeler.xlsx"));
+        MemberExport::Write(t, path, MemberExport::efXlsx);
+        const QJsonObject book = readWithOpenpyxl(path);
+        QCOMPARE(book.value(QStringLiteral("freeze")).toString(), QStringLiteral("A2"));
+        const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 3);
+        const QJsonArray header = rows[0].toArray();
+        const int n = int(header.size()); // spreadsheet letters of the last column
+        const QString last = (n > 26 ? QString(QChar('A' + (n - 1) / 26 - 1)) : QString()) + QChar('A' + (n - 1) % 26);
+        QCOMPARE(book.value(QStringLiteral("filter")).toString(), QStringLiteral("A1:%1%2").arg(last).arg(3));
+        QStringList captions;
+        for (const QJsonValue &cell : header)
+            captions << cell.toArray()[1].toString();
+        QCOMPARE(captions.first(), QStringLiteral("Kayıt No"));
+        QCOMPARE(captions.last(), QStringLiteral("Fotoğraf"));
+        QVERIFY(!captions.contains(QStringLiteral("Resim")));
+        const auto cell = [&](int row, const QString &caption) { return rows[row].toArray()[int(captions.indexOf(caption))].toArray(); };
+        QCOMPARE(cell(1, QStringLiteral("Adı Soyadı"))[1].toString(), QStringLiteral("Ayşe Yılmaz"));
+        QCOMPARE(cell(1, QStringLiteral("Kimlik No"))[1].toString(), QStringLiteral("10000000146"));
+        QCOMPARE(cell(1, QStringLiteral("Fotoğraf"))[1].toString(), QStringLiteral("Hayır"));
+        QCOMPARE(cell(2, QStringLiteral("Fotoğraf"))[1].toString(), QStringLiteral("Evet"));
+        QCOMPARE(cell(2, QStringLiteral("Kayıt Tarihi"))[0].toString(), QStringLiteral("datetime"));
+        QCOMPARE(cell(2, QStringLiteral("Kayıt Tarihi"))[1].toString(), QStringLiteral("2001-03-04"));
+        QCOMPARE(cell(2, QStringLiteral("Aidat"))[0].toString(), QStringLiteral("float"));
+        QCOMPARE(cell(2, QStringLiteral("Aidat"))[1].toDouble(), 1234.5);
+        QCOMPARE(cell(2, QStringLiteral("Kalan"))[1].toDouble(), 1234.5);
+        QCOMPARE(cell(2, QStringLiteral("Doğum Yılı"))[1].toInt(), 1960);
+        // Widths follow the contents: the name column is wider than its caption alone needs.
+        QVERIFY(book.value(QStringLiteral("widthC")).toDouble() > QStringLiteral("Adı Soyadı").size() + 3);
+
+        // Read back into an empty register, the same members.
+        const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("export-copy"));
+        QDir().mkpath(copy);
+        MemberStore::PrepareWorkingFolder(copy);
+        const SheetRows sheet = SheetReader::Open(path)->Rows(0);
+        const MemberImport back(copy, sheet, 0, MemberColumns::GuessAll(sheet[0]));
+        QCOMPARE(back.Planned().skipped, 0);
+        back.Apply();
+        QCOMPARE(memberRows(copy), memberRows(folder));
+
+        // The list as shown: the filtered cursor.
+        t.setFilter(QStringLiteral("[AdiSoyadi]='A*'"));
+        t.setFiltered(true);
+        t.setFilter(QStringLiteral("[AdiSoyadi]='Al*'"));
+        MemberExport::Write(t, path, MemberExport::efXlsx);
+        const QJsonArray shown = readWithOpenpyxl(path).value(QStringLiteral("rows")).toArray();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].toArray()[int(captions.indexOf(QStringLiteral("Adı Soyadı")))].toArray()[1].toString(), QStringLiteral("Ali Veli"));
+    }
+
+    void exportToCsv()
+    {
+        const QString folder = registerWithOneMember(QStringLiteral("export-csv"));
+        TTable t;
+        t.DatabaseName = folder;
+        t.TableName = QStringLiteral("Uye.db");
+        MemberStore::ConfigureTable(t);
+        t.Open();
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("uyeler.csv"));
+        for (const auto format : {MemberExport::efCsvUtf8, MemberExport::efCsvWindows1254}) {
+            MemberExport::Write(t, path, format);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), format == MemberExport::efCsvUtf8);
+            // Read by Python's csv module in the encoding written.
+            QProcess p;
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import csv,sys,json; print(json.dumps(list(csv.reader(open(sys.argv[1], encoding=sys.argv[2], newline=''), delimiter=';'))))"),
+                     path, format == MemberExport::efCsvUtf8 ? QStringLiteral("utf-8-sig") : QStringLiteral("cp1254")});
+            QVERIFY(p.waitForFinished(60000));
+            const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+            QCOMPARE(rows.size(), 3);
+            const QJsonArray header = rows[0].toArray();
+            const auto at = [&](int row, const char *caption) {
+                for (int i = 0; i < header.size(); ++i)
+                    if (header[i].toString() == QString::fromUtf8(caption))
+                        return rows[row].toArray()[i].toString();
+                return QStringLiteral("?");
+            };
+            QCOMPARE(at(1, "Adı Soyadı"), QStringLiteral("Ayşe Yılmaz"));
+            QCOMPARE(at(2, "Not"), QStringLiteral("iki; \"alıntı\""));
+            QCOMPARE(at(2, "Aidat"), QStringLiteral("1234,50"));
+            QCOMPARE(at(2, "Kayıt Tarihi"), QStringLiteral("04.03.2001"));
+            QCOMPARE(at(2, "Fotoğraf"), QStringLiteral("Evet"));
+        }
+        // A character the Turkish code page lacks is not dropped silently.
+        t.First();
+        t.Edit();
+        t.FieldByName(QStringLiteral("Meslegi"))->setAsString(QStringLiteral("Ѐ"));
+        t.Post();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, MemberExport::Write(t, path, MemberExport::efCsvWindows1254));
     }
 };
 
