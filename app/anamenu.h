@@ -7,6 +7,7 @@
 #include <memory>
 
 class TApplication;
+class TUyeAktarForm1;
 namespace Ui {
 class TAnaMenu1;
 }
@@ -24,6 +25,8 @@ public:
 
     void yeGirii1Click();  // new member
     void yeBul1Click();    // member list
+    void UyeAktar1Click();     // members from a spreadsheet
+    void UyeDisaAktar1Click(); // members to a spreadsheet
     void ehir1Click();     // provinces
     void Kaza1Click();     // districts
     void Mahalle1Click();  // neighbourhoods
@@ -37,6 +40,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::unique_ptr<TUyeAktarForm1> m_uyeAktar; // made when first asked for
     void setUpToolBar();
     void setUpBackground();
     void setUpStatusBar();

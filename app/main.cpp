@@ -1,8 +1,10 @@
 // Zelvan: the membership register. `zelvan [FOLDER]`: the register lives in
 // FOLDER, else in ~/Zelvan. `zelvan --import-paradox OLD_FOLDER [FOLDER]`
-// brings the old program's tables into a new register, without windows.
+// brings the old program's tables into a new register, without windows;
+// `zelvan --import-members FILE [FOLDER]` the members of a spreadsheet.
 #include "anamenu.h"
 #include "application.h"
+#include "import_members.h"
 #include "old_tables.h"
 
 #include <QLibraryInfo>
@@ -16,6 +18,10 @@ int main(int argc, char **argv)
         // No display is needed, nor opened.
         QCoreApplication app(argc, argv);
         return RunParadoxImportCommand(app.arguments());
+    }
+    if (argc > 1 && std::strcmp(argv[1], kImportMembersOption) == 0) {
+        QCoreApplication app(argc, argv);
+        return RunMemberImportCommand(app.arguments());
     }
     TApplication app(argc, argv);
     // Qt's own dialogs (files, printing, page setup) speak Turkish too.

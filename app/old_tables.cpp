@@ -23,14 +23,14 @@ void CopyShippedTemplates(const QDir &folder, const QDir &into)
     }
 }
 
-namespace {
-
-void printLine(FILE *stream, const QString &line)
+void PrintLine(FILE *stream, const QString &line)
 {
     std::fputs(line.toLocal8Bit().constData(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
 }
+
+namespace {
 
 // The import of `oldFolder` into `folder`, with the shipped templates.
 int importInto(const QString &oldFolder, const QString &folder, const std::function<void(const QString &)> &progress)
@@ -55,19 +55,19 @@ int RunParadoxImportCommand(const QStringList &arguments)
 {
     if (arguments.size() < 3 || arguments.size() > 4 || arguments[2].trimmed().isEmpty()
         || (arguments.size() == 4 && arguments[3].trimmed().isEmpty())) {
-        printLine(stderr, QStringLiteral("Kullanım: zelvan %1 ESKİ_KLASÖR [KLASÖR]").arg(QLatin1String(kImportOption)));
+        PrintLine(stderr, QStringLiteral("Kullanım: zelvan %1 ESKİ_KLASÖR [KLASÖR]").arg(QLatin1String(kImportOption)));
         return 1;
     }
     const QString folder = arguments.size() == 4 ? QDir(arguments[3]).absolutePath()
                                                  : QDir(QDir::homePath()).filePath(QStringLiteral("Zelvan"));
     try {
-        const int refused = importInto(arguments[2], folder, [](const QString &line) { printLine(stdout, line); });
-        printLine(stdout, closingLine(folder, refused));
+        const int refused = importInto(arguments[2], folder, [](const QString &line) { PrintLine(stdout, line); });
+        PrintLine(stdout, closingLine(folder, refused));
         return 0;
     } catch (const EDatabaseError &e) {
-        printLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(e.message()));
+        PrintLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(e.message()));
     } catch (const std::exception &e) {
-        printLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(QString::fromLocal8Bit(e.what())));
+        PrintLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(QString::fromLocal8Bit(e.what())));
     }
     return 1;
 }

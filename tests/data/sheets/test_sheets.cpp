@@ -126,6 +126,17 @@ print(json.dumps({'freeze': ws.freeze_panes, 'filter': ws.auto_filter.ref, 'rows
         return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     }
 
+    // The member table of a register, open as the windows open it.
+    static std::unique_ptr<TTable> openMembers(const QString &folder)
+    {
+        auto t = std::make_unique<TTable>();
+        t->DatabaseName = folder;
+        t->TableName = QStringLiteral("Uye.db");
+        MemberStore::ConfigureTable(*t);
+        t->Open();
+        return t;
+    }
+
     // A CSV file of members with `rows` (after its header line), in UTF-8.
     QString csvFile(const QString &name, const QStringList &lines)
     {
@@ -394,11 +405,8 @@ private slots:
     void exportToXlsx()
     {
         const QString folder = registerWithOneMember(QStringLiteral("export"));
-        TTable t;
-        t.DatabaseName = folder;
-        t.TableName = QStringLiteral("Uye.db");
-        MemberStore::ConfigureTable(t);
-        t.Open();
+        const auto members = openMembers(folder);
+        TTable &t = *members;
         const QString path = QDir(m_dir.path()).filePath(QStringLiteral("uyeler.xlsx"));
         MemberExport::Write(t, path, MemberExport::efXlsx);
         const QJsonObject book = readWithOpenpyxl(path);
@@ -452,11 +460,8 @@ private slots:
     void exportToCsv()
     {
         const QString folder = registerWithOneMember(QStringLiteral("export-csv"));
-        TTable t;
-        t.DatabaseName = folder;
-        t.TableName = QStringLiteral("Uye.db");
-        MemberStore::ConfigureTable(t);
-        t.Open();
+        const auto members = openMembers(folder);
+        TTable &t = *members;
         const QString path = QDir(m_dir.path()).filePath(QStringLiteral("uyeler.csv"));
         for (const auto format : {MemberExport::efCsvUtf8, MemberExport::efCsvWindows1254}) {
             MemberExport::Write(t, path, format);
