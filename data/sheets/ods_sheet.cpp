@@ -4,31 +4,6 @@
 
 #include <QDate>
 
-namespace {
-
-// The text of a paragraph of a cell, with its spaces, tabs and line breaks.
-void appendParagraphText(QXmlStreamReader &xml, QString &text)
-{
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isCharacters()) {
-            text += xml.text();
-        } else if (xml.isStartElement()) {
-            ++depth;
-            if (xml.name() == QLatin1String("s"))
-                text += QString(qMax(1, xml.attributes().value(QLatin1String("text:c")).toInt()), QLatin1Char(' '));
-            else if (xml.name() == QLatin1String("tab"))
-                text += QLatin1Char('\t');
-            else if (xml.name() == QLatin1String("line-break"))
-                text += QLatin1Char('\n');
-        } else if (xml.isEndElement()) {
-            --depth;
-        }
-    }
-}
-
-} // namespace
 
 OdsSheet::OdsSheet(std::unique_ptr<ZipPackage> package) : m_package(std::move(package))
 {
@@ -56,6 +31,7 @@ SheetRows OdsSheet::Rows(int sheet, int limit)
     int pendingCells = 0;
     QVariant cell;
     QString cellText;
+    bool inParagraph = false;
     int cellRepeat = 1, cellSpan = 1, rowIndex = 0;
     QList<std::array<int, 4>> merged;
     m_package->Parse(QStringLiteral("content.xml"), [&](QXmlStreamReader &xml) {
@@ -87,11 +63,23 @@ SheetRows OdsSheet::Rows(int sheet, int limit)
                 else
                     cell = QVariant();
             } else if (n == QLatin1String("p")) {
+                // A cell's paragraphs are its lines.
                 if (!cellText.isEmpty())
                     cellText += QLatin1Char('\n');
-                appendParagraphText(xml, cellText);
+                inParagraph = true;
+            } else if (inParagraph && n == QLatin1String("s")) {
+                cellText += QString(qMax(1, xml.attributes().value(QLatin1String("text:c")).toInt()), QLatin1Char(' '));
+            } else if (inParagraph && n == QLatin1String("tab")) {
+                cellText += QLatin1Char('\t');
+            } else if (inParagraph && n == QLatin1String("line-break")) {
+                cellText += QLatin1Char('\n');
             }
+        } else if (xml.isCharacters()) {
+            if (inTable && inParagraph)
+                cellText += xml.text();
         } else if (xml.isEndElement() && inTable) {
+            if (n == QLatin1String("p"))
+                inParagraph = false;
             if (n == QLatin1String("table-cell") || n == QLatin1String("covered-table-cell")) {
                 if (!cell.isValid() && !cellText.isEmpty())
                     cell = cellText;

@@ -89,19 +89,25 @@ void XlsxSheet::readSharedStrings()
         return;
     QString current;
     int phonetic = 0; // inside a reading aid (rPh), whose text is not the cell's
+    bool inText = false;
     m_package->Parse(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
+        if (xml.isCharacters()) {
+            if (inText && !phonetic)
+                current += xml.text();
+        } else if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("si"))
                 current.clear();
             else if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && !phonetic)
-                current += xml.readElementText();
+            else if (xml.name() == QLatin1String("t"))
+                inText = true;
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("si"))
                 m_shared << current;
             else if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
+            else if (xml.name() == QLatin1String("t"))
+                inText = false;
         }
         return true;
     });
@@ -144,6 +150,10 @@ SheetRows XlsxSheet::Rows(int sheet, int limit)
     int style = 0;
     QVariant value;
     QByteArray tail; // the end of the previous chunk, for a tag cut in two
+    bool collecting = false; // inside a value or an inline string's text
+    QString text;
+    qint64 scanned = 0;
+    constexpr qint64 kMergeScanLimit = 16 << 20;
     QList<std::array<int, 4>> merged;
     const auto addMerge = [&](QStringView ref) {
         const qsizetype colon = ref.indexOf(QLatin1Char(':'));
@@ -174,8 +184,21 @@ SheetRows XlsxSheet::Rows(int sheet, int limit)
                     type = a.value(QLatin1String("t")).toString();
                     style = a.value(QLatin1String("s")).toInt();
                     value = QVariant();
-                } else if (n == QLatin1String("v")) {
-                    const QString v = xml.readElementText();
+                } else if (n == QLatin1String("v") || (n == QLatin1String("t") && type == QLatin1String("inlineStr"))) {
+                    collecting = true;
+                    text.clear();
+                } else if (n == QLatin1String("mergeCell")) {
+                    addMerge(xml.attributes().value(QLatin1String("ref")));
+                }
+            } else if (xml.isCharacters()) {
+                if (collecting)
+                    text += xml.text();
+            } else if (xml.isEndElement() && collecting) {
+                collecting = false;
+                if (xml.name() == QLatin1String("t")) {
+                    value = value.toString() + text;
+                } else {
+                    const QString &v = text;
                     if (type == QLatin1String("s")) {
                         value = m_shared.value(v.toInt());
                     } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
@@ -188,10 +211,6 @@ SheetRows XlsxSheet::Rows(int sheet, int limit)
                         const double d = v.toDouble();
                         value = m_dateStyles.contains(style) ? QVariant(SheetValues::SerialDate(d, m_date1904)) : QVariant(d);
                     }
-                } else if (n == QLatin1String("t") && type == QLatin1String("inlineStr")) {
-                    value = value.toString() + xml.readElementText();
-                } else if (n == QLatin1String("mergeCell")) {
-                    addMerge(xml.attributes().value(QLatin1String("ref")));
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("c") && rowIndex >= 0 && col >= 0 && value.isValid()) {
                 QVariantList &row = rows[rowIndex];
@@ -203,7 +222,12 @@ SheetRows XlsxSheet::Rows(int sheet, int limit)
         },
         [&](const QByteArray &rest) {
             // The preview stopped early; the merged ranges come after the
-            // cells, so they are looked for in the rest of the part.
+            // cells, so they are looked for in the rest of the part, up to
+            // a limit that keeps the preview quick (a header merged in a
+            // sheet larger than that spreads when the whole sheet is read).
+            scanned += rest.size();
+            if (scanned > kMergeScanLimit)
+                return false;
             static const QRegularExpression mergeRef(QStringLiteral("<(?:\\w+:)?mergeCell\\s+ref=\"([A-Z]+[0-9]+:[A-Z]+[0-9]+)\""));
             const QByteArray bytes = tail + rest;
             if (bytes.contains("mergeCell")) {

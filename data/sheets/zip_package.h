@@ -17,7 +17,8 @@ public:
 
     bool Has(const QString &entry) const;
     // Feeds the part `entry` through a QXmlStreamReader, calling `token` after
-    // each token read until it returns false or the part ends; then, when
+    // each token read (the part arrives in pieces, so `token` must not read
+    // ahead itself, as readElementText would, past the piece it is in) until it returns false or the part ends; then, when
     // `after` is given, it gets the rest of the part, chunk by chunk, until
     // it returns false (the first chunk may repeat bytes already parsed). Raises EDatabaseError when the part is missing
     // or not well-formed XML.

@@ -39,3 +39,12 @@ ws["D5"].number_format = "DD.MM.YYYY"
 second = wb.create_sheet("Boş Sayfa")
 second.append(["yalnız başlık"])
 wb.save(os.path.join(out, "office.xlsx"))
+
+# Long enough that values and shared strings cross the pieces the package
+# parts are read in.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["Adı Soyadı", "Kayıt No"])
+for i in range(6000):
+    ws.append(["Üye Adı Soyadı %05d" % i, i + 1])
+wb.save(os.path.join(out, "long.xlsx"))

@@ -248,6 +248,33 @@ private slots:
                      .mid(0, rows[1].size()));
     }
 
+    // Every value of a long sheet, wherever the pieces it is read in end.
+    void longWorkbook_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("openpyxl xlsx") << QString() << "xlsx";
+        QTest::newRow("LibreOffice ods") << "ods" << "ods";
+    }
+    void longWorkbook()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        QString path = fixture(QStringLiteral("long.xlsx"));
+        if (!filter.isEmpty()) {
+            if (soffice().isEmpty())
+                QSKIP("LibreOffice (soffice) is not installed");
+            path = converted(path, filter, suffix);
+            QVERIFY(!path.isEmpty());
+        }
+        const SheetRows rows = SheetReader::Open(path)->Rows(0);
+        QCOMPARE(rows.size(), 6001);
+        for (int i = 0; i < 6000; ++i) {
+            QCOMPARE(rows[i + 1].value(0).toString(), QStringLiteral("Üye Adı Soyadı %1").arg(i, 5, 10, QLatin1Char('0')));
+            QCOMPARE(rows[i + 1].value(1).toDouble(), double(i + 1));
+        }
+    }
+
     // LibreOffice's CSV in the Turkish code page (its encoding 36) with ';'.
     void libreOfficeCsv()
     {
