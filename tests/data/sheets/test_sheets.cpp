@@ -77,6 +77,12 @@ class TestSheets : public QObject {
         return QFileInfo::exists(target) ? target : QString();
     }
 
+    // A fixture as written, or as LibreOffice saves it with `filter`.
+    QString fixtureAs(const QString &name, const QString &filter, const QString &suffix)
+    {
+        return filter.isEmpty() ? fixture(name) : converted(fixture(name), filter, suffix);
+    }
+
     // A register folder holding one member.
     QString registerWithOneMember(const QString &name)
     {
@@ -211,13 +217,10 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(bool, formulaValues);
         QFETCH(bool, mergedKnown);
-        QString path = fixture(QStringLiteral("office.xlsx"));
-        if (!filter.isEmpty()) {
-            if (soffice().isEmpty())
-                QSKIP("LibreOffice (soffice) is not installed");
-            path = converted(path, filter, suffix);
-            QVERIFY(!path.isEmpty());
-        }
+        if (!filter.isEmpty() && soffice().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString path = fixtureAs(QStringLiteral("office.xlsx"), filter, suffix);
+        QVERIFY(!path.isEmpty());
         const auto reader = SheetReader::Open(path);
         QCOMPARE(reader->SheetNames(), (QStringList{QStringLiteral("Üyeler"), QStringLiteral("Boş Sayfa")}));
         const SheetRows rows = reader->Rows(0);
@@ -260,13 +263,10 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QString, suffix);
-        QString path = fixture(QStringLiteral("long.xlsx"));
-        if (!filter.isEmpty()) {
-            if (soffice().isEmpty())
-                QSKIP("LibreOffice (soffice) is not installed");
-            path = converted(path, filter, suffix);
-            QVERIFY(!path.isEmpty());
-        }
+        if (!filter.isEmpty() && soffice().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString path = fixtureAs(QStringLiteral("long.xlsx"), filter, suffix);
+        QVERIFY(!path.isEmpty());
         const SheetRows rows = SheetReader::Open(path)->Rows(0);
         QCOMPARE(rows.size(), 6001);
         for (int i = 0; i < 6000; ++i) {
