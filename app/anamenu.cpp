@@ -28,6 +28,8 @@
 #include "sehirtanim.h"
 #include "table.h"
 #include "takvim.h"
+#include "uyeaktar.h"
+#include "uye_disa_aktar.h"
 #include "uyekayit.h"
 #include "uyelist.h"
 #include "window_position.h"
@@ -88,6 +90,8 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     };
     command(ui->yeGirii1, &TAnaMenu1::yeGirii1Click);
     command(ui->yeBul1, &TAnaMenu1::yeBul1Click);
+    command(ui->UyeAktar1, &TAnaMenu1::UyeAktar1Click);
+    command(ui->UyeDisaAktar1, &TAnaMenu1::UyeDisaAktar1Click);
     command(ui->ehir1, &TAnaMenu1::ehir1Click);
     command(ui->Kaza1, &TAnaMenu1::Kaza1Click);
     command(ui->Mahalle1, &TAnaMenu1::Mahalle1Click);
@@ -195,6 +199,23 @@ void TAnaMenu1::yeBul1Click()
     UyeListForm1->raise();
     UyeListForm1->activateWindow();
 }
+
+void TAnaMenu1::UyeAktar1Click()
+{
+    if (!m_uyeAktar) {
+        m_uyeAktar = std::make_unique<TUyeAktarForm1>(this);
+        // The member cursor reads the table again, its filter kept, so the
+        // list and the registration window show the imported members.
+        m_uyeAktar->AfterImport = [] {
+            UyeKayitForm1->Table1->CheckBrowseMode();
+            UyeKayitForm1->Table1->Close();
+            UyeKayitForm1->Table1->Open();
+        };
+    }
+    UiSeam::ShowModal(m_uyeAktar.get());
+}
+
+void TAnaMenu1::UyeDisaAktar1Click() { ExportMembers(this, *UyeKayitForm1->Table1); }
 
 void TAnaMenu1::ehir1Click() { UiSeam::ShowModal(SehirTanim1); }
 

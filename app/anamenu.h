@@ -8,6 +8,7 @@
 
 class TApplication;
 class TBackupMenu;
+class TUyeAktarForm1;
 namespace Ui {
 class TAnaMenu1;
 }
@@ -28,6 +29,8 @@ public:
 
     void yeGirii1Click();  // new member
     void yeBul1Click();    // member list
+    void UyeAktar1Click();     // members from a spreadsheet
+    void UyeDisaAktar1Click(); // members to a spreadsheet
     void ehir1Click();     // provinces
     void Kaza1Click();     // districts
     void Mahalle1Click();  // neighbourhoods
@@ -47,6 +50,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::unique_ptr<TUyeAktarForm1> m_uyeAktar; // made when first asked for
     void setUpToolBar();
     void setUpBackground();
     void setUpStatusBar();

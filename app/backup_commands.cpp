@@ -1,4 +1,5 @@
 #include "backup_commands.h"
+#include "old_tables.h"
 
 #include "db_error.h"
 #include "register_backup.h"
@@ -24,13 +25,8 @@ QString settingKey(const QString &folder)
 
 QSettings settings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelvan"), QStringLiteral("Zelvan")); }
 
-void printLine(FILE *stream, const QString &line)
-{
-    // One line, whatever the reason's own line breaks.
-    std::fputs(line.simplified().toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
+// One line, whatever the reason's own line breaks.
+void printLine(FILE *stream, const QString &line) { PrintLine(stream, line.simplified()); }
 
 } // namespace
 

@@ -2,10 +2,12 @@
 // FOLDER, else in ~/Zelvan. `zelvan --import-paradox OLD_FOLDER [FOLDER]`
 // brings the old program's tables into a new register, without windows;
 // `zelvan --backup REGISTER [DEST]` and `zelvan --restore ARCHIVE REGISTER`
-// back a register up and restore it, without windows too.
+// back a register up and restore it, without windows too;
+// `zelvan --import-members FILE [FOLDER]` the members of a spreadsheet.
 #include "anamenu.h"
 #include "application.h"
 #include "backup_commands.h"
+#include "import_members.h"
 #include "old_tables.h"
 
 #include <QLibraryInfo>
@@ -23,6 +25,10 @@ int main(int argc, char **argv)
     if (argc > 1 && (std::strcmp(argv[1], kBackupOption) == 0 || std::strcmp(argv[1], kRestoreOption) == 0)) {
         QCoreApplication app(argc, argv);
         return RunBackupCommand(app.arguments());
+    }
+    if (argc > 1 && std::strcmp(argv[1], kImportMembersOption) == 0) {
+        QCoreApplication app(argc, argv);
+        return RunMemberImportCommand(app.arguments());
     }
     TApplication app(argc, argv);
     // Qt's own dialogs (files, printing, page setup) speak Turkish too.

@@ -33,14 +33,14 @@ void CopyShippedTemplates(const QDir &folder, const QDir &into)
     }
 }
 
-namespace {
-
-void printLine(FILE *stream, const QString &line)
+void PrintLine(FILE *stream, const QString &line)
 {
     std::fputs(line.toLocal8Bit().constData(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
 }
+
+namespace {
 
 // The import of `oldFolder` into `folder`, with the shipped templates.
 QStringList importInto(const QString &oldFolder, const QString &folder, const std::function<void(const QString &)> &progress,
@@ -110,7 +110,7 @@ int RunParadoxImportCommand(const QStringList &arguments)
                         && (!codePageNamed || codePage == 857 || codePage == 1254);
     if (!usable) {
         const QString option = QLatin1String(kCodePageOption);
-        printLine(stderr, QStringLiteral("Kullanım: zelvan %1 [%2] ESKİ_KLASÖR [KLASÖR]")
+        PrintLine(stderr, QStringLiteral("Kullanım: zelvan %1 [%2] ESKİ_KLASÖR [KLASÖR]")
                               .arg(QLatin1String(kImportOption), option + QStringLiteral("857|") + option + QStringLiteral("1254")));
         return 1;
     }
@@ -121,22 +121,22 @@ int RunParadoxImportCommand(const QStringList &arguments)
     const auto chooseCodePage = [codePage](const ParadoxImport::CodePageQuestion &question) {
         if (codePage)
             return codePage;
-        printLine(stderr, QStringLiteral("Tablolardaki adlar iki Türkçe kod sayfasıyla şöyle okunuyor (857 | 1254):"));
+        PrintLine(stderr, QStringLiteral("Tablolardaki adlar iki Türkçe kod sayfasıyla şöyle okunuyor (857 | 1254):"));
         for (int i = 0; i < question.asDos.size(); ++i)
-            printLine(stderr, QStringLiteral("  %1 | %2").arg(question.asDos[i], question.asWindows[i]));
+            PrintLine(stderr, QStringLiteral("  %1 | %2").arg(question.asDos[i], question.asWindows[i]));
         const QString option = QLatin1String(kCodePageOption);
-        printLine(stderr, QStringLiteral("Doğru olanı seçip yeniden çalıştırın: zelvan %1 %2 (ya da %3) ...")
+        PrintLine(stderr, QStringLiteral("Doğru olanı seçip yeniden çalıştırın: zelvan %1 %2 (ya da %3) ...")
                               .arg(QLatin1String(kImportOption), option + QStringLiteral("857"), option + QStringLiteral("1254")));
         return 0;
     };
     try {
-        const QStringList lacking = importInto(folders[0], folder, [](const QString &line) { printLine(stdout, line); }, chooseCodePage);
-        printLine(stdout, closingLine(folder, lacking));
+        const QStringList lacking = importInto(folders[0], folder, [](const QString &line) { PrintLine(stdout, line); }, chooseCodePage);
+        PrintLine(stdout, closingLine(folder, lacking));
         return lacking.isEmpty() ? 0 : 2;
     } catch (const EDatabaseError &e) {
-        printLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(e.message()));
+        PrintLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(e.message()));
     } catch (const std::exception &e) {
-        printLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(QString::fromLocal8Bit(e.what())));
+        PrintLine(stderr, QStringLiteral("Aktarım yapılamadı: %1").arg(QString::fromLocal8Bit(e.what())));
     }
     return 1;
 }

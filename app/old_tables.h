@@ -5,6 +5,10 @@
 
 #include <QDir>
 #include <QStringList>
+#include <cstdio>
+
+// One line of a command's output, in the terminal's encoding, written at once.
+void PrintLine(FILE *stream, const QString &line);
 
 // The option that asks for an import without windows.
 extern const char *const kImportOption;

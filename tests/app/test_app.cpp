@@ -161,7 +161,8 @@ private slots:
         QCOMPARE(QFontInfo(AnaMenu1->font()).family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(QFontInfo(UyeListForm1->font()).family(), QStringLiteral("Liberation Sans"));
         const QList<QPair<QString, QStringList>> menus{
-            {"Üye İşlemleri", {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi"}},
+            {"Üye İşlemleri",
+             {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi", "=", "UyeAktar1=Üye aktar", "UyeDisaAktar1=Üyeleri dışa aktar"}},
             {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle", "=", "DernekBilgi1=Dernek Bilgileri"}},
             {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},

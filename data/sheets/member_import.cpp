@@ -1,0 +1,412 @@
+#include "member_import.h"
+
+#include "db_error.h"
+#include "identity_number.h"
+#include "member_columns.h"
+#include "member_store.h"
+#include "rtf_code_page.h"
+#include "sheet_values.h"
+#include "turkish_text.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString kMembers = QStringLiteral("Uye.db");
+
+const TColumnDef *columnOf(const QString &field)
+{
+    for (const TColumnDef &c : MemberStore::Columns(kMembers))
+        if (c.name == field)
+            return &c;
+    return nullptr;
+}
+
+QString cellText(const QVariant &cell)
+{
+    if (cell.typeId() == QMetaType::Double) {
+        const double d = cell.toDouble();
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(d, 'f', 0) : QString::number(d, 'g', 15);
+    }
+    if (cell.typeId() == QMetaType::QDate)
+        return cell.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return cell.toString().trimmed();
+}
+
+// Letters, digits and signs only, in upper case: "A Rh +" -> "ARH+".
+QString squeezed(const QString &text)
+{
+    QString out;
+    for (const QChar c : turkishUpper(text))
+        if (!c.isSpace() && c != QLatin1Char('(') && c != QLatin1Char(')') && c != QLatin1Char('.'))
+            out += c;
+    return out;
+}
+
+// A blood group as the form's list writes it ("A rh (+)"), from the usual
+// spellings: "A Rh+", "a rh pozitif", "0-", "O RH (-)", "AB+"; empty when none.
+QString bloodGroup(const QString &text)
+{
+    QString s = squeezed(text);
+    s.replace(QStringLiteral("POZİTİF"), QStringLiteral("+")).replace(QStringLiteral("NEGATİF"), QStringLiteral("-"));
+    s.remove(QStringLiteral("RH"));
+    if (s.size() < 2 || (!s.endsWith(QLatin1Char('+')) && !s.endsWith(QLatin1Char('-'))))
+        return QString();
+    QString group = s.left(s.size() - 1);
+    if (group == QLatin1String("O"))
+        group = QStringLiteral("0");
+    if (group != QLatin1String("A") && group != QLatin1String("B") && group != QLatin1String("AB") && group != QLatin1String("0"))
+        return QString();
+    return QStringLiteral("%1 rh (%2)").arg(group, s.right(1));
+}
+
+// A value from a fixed list, matched without regard to case and to the
+// dots on i; empty when it is not one of `spellings`.
+QString fromList(const QString &text, const QList<QPair<QString, QStringList>> &spellings)
+{
+    const QString s = squeezed(text);
+    for (const auto &[value, forms] : spellings)
+        for (const QString &form : forms)
+            if (squeezed(form) == s)
+                return value;
+    return QString();
+}
+
+// The key a member is matched by when no identity number is given.
+QString nameKey(const QString &name, double birthYear)
+{
+    return turkishUpper(name.simplified()) + QLatin1Char('|') + QString::number(birthYear, 'f', 0);
+}
+
+struct Existing {
+    double kayitNo;
+    QString nationality;
+};
+
+// The register's members file as a private connection; closed on leaving.
+class Connection {
+public:
+    explicit Connection(const QString &folder)
+        : m_name(QStringLiteral("zelvan-members-import-%1").arg(QUuid::createUuid().toString(QUuid::Id128)))
+    {
+        const QString path = QDir(folder).filePath(kMembers);
+        if (!QFileInfo::exists(path))
+            throw EDatabaseError(QStringLiteral("%1 içinde üye tablosu yok.").arg(QDir::toNativeSeparators(folder)));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        if (!db.open())
+            throw EDatabaseError(QStringLiteral("Üye tablosu açılamadı: %1").arg(db.lastError().text()));
+    }
+    ~Connection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen()) {
+                db.rollback();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+[[noreturn]] void refused(const QString &what, const QSqlError &error)
+{
+    throw EDatabaseError(QStringLiteral("Üyeler yazılamadı (%1): %2").arg(what, error.text()));
+}
+
+QVariant stored(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    return v;
+}
+
+} // namespace
+
+QVariant MemberImport::Value(const QString &field, const QVariant &cell, QString *problem)
+{
+    problem->clear();
+    const TColumnDef *column = columnOf(field);
+    const QString text = cellText(cell);
+    if (!column || !cell.isValid() || text.isEmpty())
+        return QVariant();
+    const QString caption = MemberColumns::CaptionOf(field);
+    const auto wrong = [&](const QString &why) {
+        *problem = QStringLiteral("%1: %2").arg(caption, why);
+        return QVariant();
+    };
+    switch (column->type) {
+    case ftDate: {
+        const QDate d = SheetValues::ToDate(cell);
+        if (!d.isValid())
+            return wrong(QStringLiteral("\"%1\" geçerli bir tarih değil").arg(text));
+        return d;
+    }
+    case ftCurrency: {
+        bool ok = false;
+        const double amount = SheetValues::ToNumber(cell, &ok);
+        return ok ? QVariant(amount) : wrong(QStringLiteral("\"%1\" bir tutar değil").arg(text));
+    }
+    case ftFloat: {
+        if (field == QLatin1String("Dyili")) {
+            // A birth date column gives its year.
+            const bool dateLike = cell.typeId() == QMetaType::QDate || text.contains(QLatin1Char('.'))
+                                  || text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('-'));
+            const QDate d = dateLike ? SheetValues::ToDate(cell) : QDate();
+            bool ok = false;
+            const int year = d.isValid() ? d.year() : text.toInt(&ok);
+            if ((!d.isValid() && !ok) || year < 1880 || year > QDate::currentDate().year())
+                return wrong(QStringLiteral("\"%1\" geçerli bir doğum yılı değil").arg(text));
+            return double(year);
+        }
+        bool ok = false;
+        const double n = SheetValues::ToNumber(cell, &ok);
+        if (!ok || (field == QLatin1String("KayitNo") && (n < 1 || n != std::floor(n))))
+            return wrong(QStringLiteral("\"%1\" geçerli bir sayı değil").arg(text));
+        return n;
+    }
+    case ftGraphic:
+        return QVariant();
+    case ftString:
+    case ftMemo:
+        break;
+    }
+    QString value = column->type == ftMemo ? cell.toString().trimmed() : text.simplified();
+    if (cell.typeId() != QMetaType::QString)
+        value = text;
+    if (field == QLatin1String("KanGrubu")) {
+        value = bloodGroup(value);
+        if (value.isEmpty())
+            return wrong(QStringLiteral("\"%1\" kan grupları listesinde yok").arg(text));
+    } else if (field == QLatin1String("Cinsiyeti")) {
+        value = fromList(value, {{QStringLiteral("Kadın"), {QStringLiteral("K"), QStringLiteral("Kadın"), QStringLiteral("Bayan")}},
+                                 {QStringLiteral("Erkek"), {QStringLiteral("E"), QStringLiteral("Erkek"), QStringLiteral("Bay")}}});
+        if (value.isEmpty())
+            return wrong(QStringLiteral("\"%1\" Kadın ya da Erkek değil").arg(text));
+    } else if (field == QLatin1String("MedeniHali")) {
+        value = fromList(value, {{QStringLiteral("Bekar"), {QStringLiteral("Bekar"), QStringLiteral("Bekâr")}},
+                                 {QStringLiteral("Evli"), {QStringLiteral("Evli")}}});
+        if (value.isEmpty())
+            return wrong(QStringLiteral("\"%1\" Bekar ya da Evli değil").arg(text));
+    } else if (field == QLatin1String("KimlikNo")) {
+        value.remove(QLatin1Char(' '));
+    } else if (field == QLatin1String("Eposta")) {
+        static const QRegularExpression plausible(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s.]{2,}$"));
+        if (!plausible.match(value).hasMatch())
+            return wrong(QStringLiteral("\"%1\" geçerli bir e-posta adresi değil").arg(text));
+    }
+    if (column->size > 0 && value.size() > column->size)
+        return wrong(QStringLiteral("en çok %1 karakter olabilir (%2 karakter yazılmış)").arg(column->size).arg(value.size()));
+    // The printed reports use the Turkish code page, as the form insists.
+    for (const QChar c : value)
+        if (rtfTurkishByte(c) < 0)
+            return wrong(QStringLiteral("yazdırılamayan karakter: %1").arg(c));
+    return value;
+}
+
+MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int headerRow, const QStringList &fields,
+                           const QDate &today)
+    : m_folder(folder), m_fields(fields)
+{
+    QHash<QString, Existing> byNumber;
+    QMultiHash<QString, Existing> byName;
+    QSet<double> usedNumbers;
+    double lastNumber = 0;
+    {
+        Connection c(folder);
+        QSqlQuery q(c.db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT KayitNo, KimlikNo, AdiSoyadi, Dyili, Uyrugu FROM Uye")))
+            throw EDatabaseError(QStringLiteral("Üyeler okunamadı: %1").arg(q.lastError().text()));
+        while (q.next()) {
+            const Existing e{q.value(0).toDouble(), q.value(4).toString()};
+            usedNumbers.insert(e.kayitNo);
+            lastNumber = qMax(lastNumber, e.kayitNo);
+            if (const QString number = q.value(1).toString().trimmed(); !number.isEmpty())
+                byNumber.insert(number, e);
+            if (!q.value(3).isNull())
+                byName.insert(nameKey(q.value(2).toString(), q.value(3).toDouble()), e);
+        }
+    }
+    QHash<QString, int> seen; // match key -> the sheet row that had it
+    QHash<double, int> numbersInFile;
+    for (int r = headerRow + 1; r < rows.size(); ++r) {
+        const QVariantList &cells = rows[r];
+        if (std::all_of(cells.begin(), cells.end(), [](const QVariant &v) { return cellText(v).isEmpty(); }))
+            continue;
+        TRow row;
+        row.sheetRow = r + 1;
+        for (int c = 0; c < fields.size() && c < cells.size(); ++c) {
+            if (fields[c].isEmpty())
+                continue;
+            QString problem;
+            const QVariant v = Value(fields[c], cells[c], &problem);
+            if (!problem.isEmpty())
+                row.problems << problem;
+            else if (v.isValid())
+                row.values.insert(fields[c], v);
+        }
+        const QString number = row.values.value(QStringLiteral("KimlikNo")).toString();
+        const QString name = row.values.value(QStringLiteral("AdiSoyadi")).toString();
+        const QVariant birth = row.values.value(QStringLiteral("Dyili"));
+        const QString key = !number.isEmpty() ? QStringLiteral("#") + number
+                            : !name.isEmpty() && birth.isValid() ? nameKey(name, birth.toDouble()) : QString();
+        std::optional<Existing> match;
+        if (!number.isEmpty() && byNumber.contains(number)) {
+            match = byNumber.value(number);
+        } else if (number.isEmpty() && !key.isEmpty()) {
+            const QList<Existing> same = byName.values(key);
+            if (same.size() == 1)
+                match = same.first();
+            else if (same.size() > 1)
+                row.problems << QStringLiteral("Aynı ad ve doğum yılıyla %1 üye var; hangisi olduğu belli değil").arg(same.size());
+        }
+        if (row.values.isEmpty() && row.problems.isEmpty())
+            row.problems << QStringLiteral("Eşlenen sütunlarda değer yok");
+        if (!match && name.isEmpty())
+            row.problems << QStringLiteral("Adı Soyadı boş");
+        const QString nationality = row.values.contains(QStringLiteral("Uyrugu")) ? row.values.value(QStringLiteral("Uyrugu")).toString()
+                                    : match                                ? match->nationality
+                                    : fields.contains(QStringLiteral("Uyrugu")) ? QString()
+                                                                                : QStringLiteral("T.C.");
+        if (!number.isEmpty() && IdentityNumber::IsTurkish(nationality))
+            if (const QString problem = IdentityNumber::Problem(number); !problem.isEmpty())
+                row.problems << QStringLiteral("Kimlik No: \"%1\" geçerli bir T.C. kimlik numarası değil: %2").arg(number, problem);
+        const QDate entry = row.values.value(QStringLiteral("GirisTarihi")).toDate();
+        const QDate leaving = row.values.value(QStringLiteral("CikisTarihi")).toDate();
+        if (entry.isValid() && leaving.isValid() && leaving < entry)
+            row.problems << QStringLiteral("Çıkış Tarihi giriş tarihinden önce olamaz");
+        if (!key.isEmpty() && seen.contains(key))
+            row.problems << QStringLiteral("%1. satırdaki üyeyle aynı").arg(seen.value(key));
+        if (match) {
+            row.action = raUpdate;
+            row.kayitNo = match->kayitNo;
+            row.values.remove(QStringLiteral("KayitNo"));
+        } else if (const QVariant own = row.values.value(QStringLiteral("KayitNo")); own.isValid()) {
+            const double n = own.toDouble();
+            if (usedNumbers.contains(n))
+                row.problems << QStringLiteral("Kayıt No %1 başka bir üyede").arg(n, 0, 'f', 0);
+            else if (numbersInFile.contains(n))
+                row.problems << QStringLiteral("Kayıt No %1 %2. satırda da var").arg(n, 0, 'f', 0).arg(numbersInFile.value(n));
+            row.action = raAdd;
+            row.kayitNo = n;
+        } else {
+            row.action = raAdd;
+        }
+        if (!row.problems.isEmpty()) {
+            row.action = raSkip;
+        } else {
+            if (!key.isEmpty())
+                seen.insert(key, row.sheetRow);
+            if (row.action == raAdd && row.kayitNo > 0)
+                numbersInFile.insert(row.kayitNo, row.sheetRow);
+        }
+        m_rows << row;
+    }
+    // New members without a number of their own are numbered after every
+    // number in use, so none is handed out twice.
+    for (double n : numbersInFile.keys())
+        lastNumber = qMax(lastNumber, n);
+    for (TRow &row : m_rows) {
+        if (row.action != raAdd)
+            continue;
+        if (row.kayitNo <= 0)
+            row.kayitNo = ++lastNumber;
+        // What the form gives a new member, for the fields the sheet has no
+        // column for (an empty cell of a column is the sheet's own say).
+        if (!fields.contains(QStringLiteral("Tarih")))
+            row.values.insert(QStringLiteral("Tarih"), today);
+        else if (!fields.contains(QStringLiteral("GirisTarihi")) && row.values.contains(QStringLiteral("Tarih")))
+            row.values.insert(QStringLiteral("GirisTarihi"), row.values.value(QStringLiteral("Tarih")));
+        if (!fields.contains(QStringLiteral("Uyrugu")))
+            row.values.insert(QStringLiteral("Uyrugu"), QStringLiteral("T.C."));
+        row.values.insert(QStringLiteral("KayitNo"), row.kayitNo);
+    }
+}
+
+MemberImport::TSummary MemberImport::Planned() const
+{
+    TSummary s;
+    for (const TRow &row : m_rows) {
+        switch (row.action) {
+        case raAdd: ++s.added; break;
+        case raUpdate: ++s.updated; break;
+        case raSkip:
+            ++s.skipped;
+            s.skippedRows << QStringLiteral("satır %1: %2").arg(row.sheetRow).arg(row.problems.join(QStringLiteral("; ")));
+            break;
+        }
+    }
+    return s;
+}
+
+QString MemberImport::TSummary::Text() const
+{
+    QString text = QStringLiteral("%1 üye eklendi, %2 üye güncellendi, %3 satır aktarılmadı.\n").arg(added).arg(updated).arg(skipped);
+    for (const QString &line : skippedRows)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+MemberImport::TSummary MemberImport::Apply(const std::function<void(int, int)> &progress) const
+{
+    const TSummary planned = Planned();
+    const int total = planned.added + planned.updated;
+    Connection c(m_folder);
+    QSqlDatabase db = c.db();
+    if (!db.transaction())
+        refused(QStringLiteral("işlem başlatılamadı"), db.lastError());
+    QHash<QString, QSqlQuery> statements; // by the fields they write
+    int done = 0;
+    for (const TRow &row : m_rows) {
+        if (row.action == raSkip)
+            continue;
+        const QStringList names = row.values.keys();
+        const QString shape = (row.action == raAdd ? QStringLiteral("+") : QStringLiteral("=")) + names.join(QLatin1Char(','));
+        auto it = statements.find(shape);
+        if (it == statements.end()) {
+            QStringList quoted, marks;
+            for (const QString &n : names) {
+                quoted << QStringLiteral("\"%1\"").arg(n);
+                marks << (row.action == raAdd ? QStringLiteral("?") : QStringLiteral("\"%1\" = ?").arg(n));
+            }
+            const QString sql = row.action == raAdd
+                                    ? QStringLiteral("INSERT INTO Uye (%1) VALUES (%2)").arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                    : QStringLiteral("UPDATE Uye SET %1 WHERE KayitNo = ?").arg(marks.join(QLatin1Char(',')));
+            it = statements.insert(shape, QSqlQuery(db));
+            if (!it->prepare(sql))
+                refused(sql, it->lastError());
+        }
+        int i = 0;
+        for (const QString &n : names)
+            it->bindValue(i++, stored(row.values.value(n)));
+        if (row.action == raUpdate)
+            it->bindValue(i, row.kayitNo);
+        if (!it->exec())
+            refused(QStringLiteral("satır %1").arg(row.sheetRow), it->lastError());
+        if (progress)
+            progress(++done, total);
+    }
+    statements.clear();
+    if (!db.commit())
+        refused(QStringLiteral("işlem tamamlanamadı"), db.lastError());
+    return planned;
+}

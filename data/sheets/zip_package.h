@@ -1,0 +1,31 @@
+#pragma once
+// The zip package of an .xlsx or .ods workbook (libzip), its XML parts read
+// as a stream of tokens so that a large sheet is never held whole.
+
+#include <QString>
+#include <QXmlStreamReader>
+#include <functional>
+
+struct zip;
+
+class ZipPackage {
+public:
+    explicit ZipPackage(const QString &path);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage &) = delete;
+    ZipPackage &operator=(const ZipPackage &) = delete;
+
+    bool Has(const QString &entry) const;
+    // Feeds the part `entry` through a QXmlStreamReader, calling `token` after
+    // each token read (the part arrives in pieces, so `token` must not read
+    // ahead itself, as readElementText would, past the piece it is in) until it returns false or the part ends; then, when
+    // `after` is given, it gets the rest of the part, chunk by chunk, until
+    // it returns false (the first chunk may repeat bytes already parsed). Raises EDatabaseError when the part is missing
+    // or not well-formed XML.
+    void Parse(const QString &entry, const std::function<bool(QXmlStreamReader &)> &token,
+               const std::function<bool(const QByteArray &)> &after = {}) const;
+
+private:
+    QString m_path;
+    struct zip *m_zip = nullptr;
+};
