@@ -115,7 +115,7 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
         if (mayAsk)
             manager.release();
     });
-    RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1});
+    RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1, ui->UyeAktar1});
 }
 
 TAnaMenu1::~TAnaMenu1() = default;

@@ -1,5 +1,6 @@
 #include "backup_commands.h"
 #include "old_tables.h"
+#include "register_access.h"
 
 #include "db_error.h"
 #include "register_backup.h"
@@ -55,6 +56,9 @@ int RunBackupCommand(const QStringList &arguments)
     }
     const QString folder = QDir::cleanPath(QDir(backup ? operands[0] : operands[1]).absolutePath());
     try {
+        // A restore writes the register: not while a program has it open.
+        if (!backup)
+            RegisterAccess::HoldForCommand(folder);
         // A restore cut short is finished or undone before anything else.
         RegisterBackup::RecoverRestore(folder);
         if (backup) {

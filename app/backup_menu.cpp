@@ -5,6 +5,7 @@
 #include "db_error.h"
 #include "liste_form.h"
 #include "modal_seam.h"
+#include "register_access.h"
 #include "register_backup.h"
 #include "register_upgrade.h"
 #include "table.h"
@@ -106,6 +107,7 @@ TBackupMenu::TBackupMenu(QMainWindow *window, const QString &folder)
     item(QStringLiteral("Yedekle"), "Yedekle", &TBackupMenu::BackupNow);
     item(QStringLiteral("Yedekten geri yükle..."), "GeriYukle", &TBackupMenu::RestoreChosen);
     item(QStringLiteral("Yedek klasörü..."), "YedekKlasoru", &TBackupMenu::ChooseFolder);
+    RegisterAccess::DisableEditing({}, {menu->findChild<QAction *>(QStringLiteral("GeriYukle"))});
     // After the definitions, before the help menu and the exit.
     const QList<QAction *> menus = window->menuBar()->actions();
     window->menuBar()->insertMenu(menus.size() >= 2 ? menus[menus.size() - 2] : nullptr, menu);

@@ -5,6 +5,7 @@
 #include "member_import.h"
 #include "member_store.h"
 #include "old_tables.h"
+#include "register_access.h"
 
 #include <QDir>
 
@@ -22,6 +23,7 @@ int RunMemberImportCommand(const QStringList &arguments)
     try {
         if (!QFileInfo::exists(QDir(folder).filePath(QLatin1String(MemberStore::kVersionFile))))
             throw EDatabaseError(QStringLiteral("%1 bir kayıt defteri değil.").arg(QDir::toNativeSeparators(folder)));
+        RegisterAccess::HoldForCommand(folder);
         if (MemberStore::RegisterVersion(folder) != MemberStore::kSchemaVersion)
             throw EDatabaseError(QStringLiteral("%1 bu programın kayıt defteri sürümünde değil; önce programla açın.")
                                      .arg(QDir::toNativeSeparators(folder)));

@@ -1,5 +1,6 @@
 #include "register_access.h"
 
+#include "db_error.h"
 #include "modal_seam.h"
 #include "register_lock.h"
 #include "table.h"
@@ -24,6 +25,19 @@ QString holderLine(const TRegisterLock::Holder &holder)
 } // namespace
 
 namespace RegisterAccess {
+
+void HoldForCommand(const QString &folder)
+{
+    switch (g_lock.TryLock(QDir::cleanPath(QDir(folder).absolutePath()))) {
+    case TRegisterLock::Locked:
+        return;
+    case TRegisterLock::HeldElsewhere:
+        throw EDatabaseError(QStringLiteral("Kayıt defteri başka bir programda açık (%1); önce o programı kapatın.")
+                                 .arg(holderLine(g_lock.holder())));
+    case TRegisterLock::NotPossible:
+        throw EDatabaseError(g_lock.error());
+    }
+}
 
 bool Open(const QString &folder)
 {

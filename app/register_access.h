@@ -20,6 +20,9 @@ namespace RegisterAccess {
 bool Open(const QString &folder);
 // Lets the lock go; the next program may write the register.
 void Close();
+// For a command without windows that writes `folder`: takes the lock for the
+// rest of the run, or raises a database error saying who holds it.
+void HoldForCommand(const QString &folder);
 
 bool ReadOnly();
 // One line saying why the register may only be read; empty when writable.
