@@ -3,14 +3,29 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 WORKDIR ?= $(HOME)/Zelvan
 
-PACKAGES = build-essential cmake ninja-build ccache qt6-base-dev libqt6sql6-sqlite \
-           libxlsxwriter-dev libsqlite3-dev pkg-config libjpeg62-turbo fonts-liberation fonts-dejavu-core xvfb \
-           cups printer-driver-cups-pdf libcups2-dev poppler-utils qt6-translations-l10n \
-           libemf2svg-dev libwmf-dev qt6-svg-dev libxml2-utils unrtf python3-openpyxl pxlib-dev desktop-file-utils \
-           libcsv-dev libfreexl-dev libzip-dev
+# The Debian packages that `make deps` installs, by what needs them. Each is
+# named for something the build links or a test or `make package` calls,
+# never because another package happens to bring it along.
+PACKAGES  = build-essential cmake ninja-build ccache pkg-config
+PACKAGES += qt6-base-dev qt6-svg-dev libqt6sql6-sqlite qt6-translations-l10n
+PACKAGES += libsqlite3-dev libxlsxwriter-dev pxlib-dev libjpeg62-turbo
+# libwmf.pc links -lexpat and -ljpeg, which libwmf-dev does not depend on.
+PACKAGES += libemf2svg-dev libwmf-dev libexpat1-dev libjpeg-dev
+PACKAGES += cups printer-driver-cups-pdf libcups2-dev
+PACKAGES += fonts-liberation fonts-dejavu-core
+# Headless runs; xvfb-run needs xauth, which xvfb only recommends.
+PACKAGES += xvfb xauth
+# Readers the tests check our output with.
+PACKAGES += poppler-utils unrtf python3 python3-openpyxl libxml2-utils
+# CPack's DEB generator calls `file`; the package's desktop entry is validated.
+PACKAGES += file desktop-file-utils
+# Members from spreadsheets (CSV, .xls) and zip packages (.xlsx, .ods, backups).
+PACKAGES += libcsv-dev libfreexl-dev libzip-dev
 
-.PHONY: deps configure build run test bench clean package
+.PHONY: deps not-root configure build run test bench clean package
 
+# Installing packages is the one step that needs root (`sudo make deps`);
+# without root it only names what is missing.
 deps:
 	@missing=""; \
 	for p in $(PACKAGES); do \
@@ -20,11 +35,19 @@ deps:
 	  if [ "$$(id -u)" = 0 ]; then \
 	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	  else \
-	    echo "Missing Debian packages:$$missing"; echo "Install them as root: apt-get install$$missing"; exit 1; \
+	    echo "Missing Debian packages:$$missing"; echo "Install them once with: sudo make deps"; exit 1; \
 	  fi; \
 	fi
 
-configure: deps
+# Built as root in someone else's checkout, the build folders would belong to
+# root and that user's next `make` could not write to them.
+not-root:
+	@if [ "$$(id -u)" = 0 ] && [ "$$(stat -c %u .)" != 0 ]; then \
+	  echo "This checkout belongs to $$(stat -c %U .): run make as $$(stat -c %U .), not as root (only 'sudo make deps' needs root)."; \
+	  exit 1; \
+	fi
+
+configure: not-root deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 build: configure
@@ -61,7 +84,7 @@ FUZZ_TARGETS = fuzz_parser fuzz_script fuzz_metafile fuzz_picture fuzz_rtf fuzz_
 FUZZ_RUN = $(FUZZ_BUILD)/tests/fuzz
 # clang and its libFuzzer runtime are needed here only.
 fuzz: PACKAGES += clang libclang-rt-14-dev
-fuzz: deps
+fuzz: not-root deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZELVAN_FUZZ=ON \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)

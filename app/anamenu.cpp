@@ -33,6 +33,7 @@
 #include "uyekayit.h"
 #include "uyelist.h"
 #include "window_position.h"
+#include "zelvan_version.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -81,6 +82,7 @@ QPixmap hotImage(const QPixmap &normal)
 TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TAnaMenu1>())
 {
     ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Zelvan Yazılımı " ZELVAN_VERSION));
     setUpToolBar();
     setUpBackground();
     setUpStatusBar();

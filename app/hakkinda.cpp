@@ -2,6 +2,7 @@
 #include "ui_hakkinda.h"
 
 #include "window_position.h"
+#include "zelvan_version.h"
 
 THakkinda::THakkinda(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::THakkinda>())
 {
@@ -11,6 +12,7 @@ THakkinda::THakkinda(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     QFont name = ui->Label1->font();
     name.setPixelSize(19);
     ui->Label1->setFont(name);
+    ui->Label2->setText(QStringLiteral("V." ZELVAN_VERSION));
     // The credits panel in the pale information colour.
     QPalette palette = ui->Bevel1->palette();
     palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));

@@ -23,6 +23,7 @@
 #include "takvim.h"
 #include "uyekayit.h"
 #include "uyelist.h"
+#include "zelvan_version.h"
 
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -156,7 +157,8 @@ private slots:
     void mainWindowLayout()
     {
         startUp();
-        QCOMPARE(AnaMenu1->windowTitle(), QStringLiteral("Zelvan Yazılımı 1.0"));
+        // The version is the project's one, as the package and qpreport give it.
+        QCOMPARE(AnaMenu1->windowTitle(), QStringLiteral("Zelvan Yazılımı " ZELVAN_VERSION));
         // The layouts' classic font is drawn in its metric-compatible face.
         QCOMPARE(QFontInfo(AnaMenu1->font()).family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(QFontInfo(UyeListForm1->font()).family(), QStringLiteral("Liberation Sans"));
@@ -621,7 +623,7 @@ private slots:
             if (!label->text().isEmpty())
                 texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("Zelvan")));
-        QVERIFY(texts.contains(QStringLiteral("V.1.0")));
+        QVERIFY(texts.contains(QStringLiteral("V." ZELVAN_VERSION)));
         const auto *name = Hakkinda->findChild<QLabel *>(QStringLiteral("Label1"));
         QVERIFY(name->font().bold());
         QCOMPARE(name->font().pixelSize(), 19);

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "zelvan_version.h"
+
 namespace {
 
 struct Run {
@@ -68,9 +70,11 @@ private slots:
 
     void declaresWhatTheProgramNeeds()
     {
-        const Run info = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_deb, QStringLiteral("Package"), QStringLiteral("Depends")});
+        const Run info = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_deb, QStringLiteral("Package"), QStringLiteral("Version"),
+                                                          QStringLiteral("Depends")});
         QCOMPARE(info.status, 0);
-        QVERIFY(info.out.startsWith(QStringLiteral("Package: zelvan\n")));
+        // The project's one version, as the windows and qpreport give it.
+        QVERIFY2(info.out.startsWith(QStringLiteral("Package: zelvan\nVersion: " ZELVAN_VERSION "\n")), qPrintable(info.out));
         const QString depends = info.out.section(QStringLiteral("Depends: "), 1).trimmed();
         QStringList names;
         for (const QString &d : depends.split(QLatin1Char(',')))
@@ -109,6 +113,9 @@ private slots:
         const QDir root(m_root);
         const Run calc = run(root.filePath(QStringLiteral("usr/bin/qpreport")), {QStringLiteral("calc"), QStringLiteral("2 * 21")}, m_dir.path());
         QVERIFY2(calc.status == 0 && calc.out.contains(QStringLiteral("42")), qPrintable(calc.out + calc.err));
+        const Run version = run(root.filePath(QStringLiteral("usr/bin/qpreport")), {QStringLiteral("--version")}, m_dir.path());
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("qpreport " ZELVAN_VERSION "\n"));
         const QString folder = m_dir.filePath(QStringLiteral("sablonlar"));
         QVERIFY(QDir().mkpath(folder));
         const Run templates = run(root.filePath(QStringLiteral("usr/bin/qpreport")), {QStringLiteral("templates"), folder}, m_dir.path());

@@ -18,6 +18,7 @@
 #include "report/model/subreport_view.h"
 #include "report/printer/printer.h"
 #include "table.h"
+#include "zelvan_version.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -213,6 +214,59 @@ private slots:
             QVERIFY2(fresh.contains(QLatin1String("object ")), qPrintable(fresh.left(300)));
             QCOMPARE(dumpWithoutDates(shipped(name)), fresh);
         }
+    }
+
+    // Asked for its usage or version, the tool answers on standard output
+    // and succeeds; without a command, or with an unknown one, the usage
+    // is an error on standard error (where Qt's own warnings may go too).
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        const QString usage = QStringLiteral("^usage: qpreport COMMAND .*commands: calc, dump, .*templates\\n");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << usage;
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << usage;
+        QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
+                                   << QStringLiteral("^qpreport " ZELVAN_VERSION "\\n$");
+        QTest::newRow("no command") << QStringList() << 1 << QStringLiteral("^$");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("--nonsense")} << 1 << QStringLiteral("^$");
+    }
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QProcess tool;
+        tool.start(QStringLiteral(QPREPORT_BIN), arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString stdOut = QString::fromUtf8(tool.readAllStandardOutput());
+        const QString stdErr = QString::fromUtf8(tool.readAllStandardError());
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), status);
+        QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));
+        static const QRegularExpression usageError(QStringLiteral("^qpreport: usage: qpreport COMMAND "),
+                                                   QRegularExpression::MultilineOption);
+        QVERIFY2(usageError.match(stdErr).hasMatch() == (status != 0), qPrintable(stdErr));
+    }
+
+    // The folder named for the templates is made, parents and all; one that
+    // cannot be made is a one-line error.
+    void templatesMakeTheirFolder()
+    {
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("yeni/sablonlar"));
+        int rc = -1;
+        QString out = run({QStringLiteral("templates"), folder}, &rc);
+        QVERIFY2(rc == 0, qPrintable(out));
+        for (const char *name : {"UyeForm.qpf", "UyeList.qpf"})
+            QCOMPARE(dumpWithoutDates(QDir(folder).filePath(QLatin1String(name))), dumpWithoutDates(shipped(name)));
+        QFile file(base.filePath(QStringLiteral("dosya")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        out = run({QStringLiteral("templates"), file.fileName() + QStringLiteral("/alt")}, &rc);
+        QCOMPARE(rc, 1);
+        QVERIFY2(out.contains(QStringLiteral("qpreport: cannot create folder %1/alt\n").arg(file.fileName())), qPrintable(out));
     }
 
     // Every member in cursor order, a count, the date and "Sayfa n / m".

@@ -24,9 +24,11 @@
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
 #include "report/printer/printer.h"
+#include "zelvan_version.h"
 
 #include <QGuiApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -147,6 +149,9 @@ int cmdTemplates(const QStringList &args)
 {
     if (args.size() != 1)
         return fail(QStringLiteral("usage: qpreport templates FOLDER"));
+    // The folder named for the templates is made when it is not there yet.
+    if (!QDir().mkpath(args[0]))
+        return fail(QStringLiteral("cannot create folder %1").arg(args[0]));
     EngineSession engine;
     // Laid out for the virtual printer, so the files do not depend on the
     // printers of the machine that writes them.
@@ -286,12 +291,23 @@ constexpr Command kCommands[] = {
     {"templates", cmdTemplates},
 };
 
-int usage()
+QString usageText()
 {
     QStringList names;
     for (const Command &c : kCommands)
         names << QLatin1String(c.name);
-    return fail(QStringLiteral("usage: qpreport COMMAND ...; commands: ") + names.join(QLatin1String(", ")));
+    return QStringLiteral("usage: qpreport COMMAND ...; commands: ") + names.join(QLatin1String(", "));
+}
+
+int usage() { return fail(usageText()); }
+
+// Asked for, the usage is the answer and goes to standard output.
+int help()
+{
+    printLine(usageText());
+    printLine(QStringLiteral("A command with wrong arguments names the arguments it takes."));
+    printLine(QStringLiteral("qpreport --version prints the version."));
+    return 0;
 }
 
 }  // namespace
@@ -309,6 +325,12 @@ int main(int argc, char **argv)
         return usage();
     const QString name = args.takeFirst();
     qpCatchStopSignals();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h"))
+        return help();
+    if (name == QLatin1String("--version")) {
+        printLine(QStringLiteral("qpreport " ZELVAN_VERSION));
+        return 0;
+    }
     qpInitExpressionGlobals();
     int rc = -1;
     try {
