@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -22,7 +23,7 @@ constexpr double kCent = 0.005;
 
 double money(double x) { return std::round(x * 100) / 100; }
 
-QString figure(double x) { return QString::number(x, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString figure(double x) { return QLocale(QLocale::Turkish, QLocale::Turkey).toString(x, 'f', 2); }
 
 QString memberNo(double kayitNo) { return QString::number(kayitNo, 'g', 15); }
 

@@ -3,6 +3,7 @@
 // tool takes the same path from template to prepared report to PDF, also
 // for a treasurer's cross-tab of dues by member and year.
 
+#include "dues_ledger.h"
 #include "member_generator.h"
 #include "member_session.h"
 #include "member_store.h"
@@ -188,7 +189,7 @@ private slots:
         int rc = -1;
         run({QStringLiteral("templates"), out.path()}, &rc);
         QCOMPARE(rc, 0);
-        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf"}) {
+        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf"}) {
             const QString fresh = dumpWithoutDates(QDir(out.path()).filePath(QLatin1String(name)));
             QVERIFY2(fresh.contains(QLatin1String("object ")), qPrintable(fresh.left(300)));
             QCOMPARE(dumpWithoutDates(shipped(name)), fresh);
@@ -553,12 +554,77 @@ private slots:
         }
     }
 
+    // Receipts booked through the dues books, printed by the tool one a page:
+    // the amount in words, the association, and the cancelled one marked.
+    void receiptsPrintOneAPage()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
+        QTemporaryDir folder;
+        MemberStore::PrepareWorkingFolder(folder.path());
+        {
+            TTable t;
+            t.DatabaseName = folder.path();
+            t.TableName = QStringLiteral("Uye.db");
+            MemberStore::ConfigureTable(t);
+            t.Open();
+            t.Append();
+            t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(7);
+            t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ayşe Kaya"));
+            t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate(2020, 1, 1));
+            t.Post();
+            TTable association;
+            association.DatabaseName = folder.path();
+            association.TableName = QStringLiteral("Dernek.db");
+            association.Open();
+            association.Append();
+            association.FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Eskişehir Dayanışma Derneği"));
+            association.FieldByName(QStringLiteral("DernekKutukNo"))->setAsString(QStringLiteral("26-041-099"));
+            association.Post();
+        }
+        DuesLedger::Assessment a;
+        a.year = QStringLiteral("2026");
+        a.amount = 1000;
+        DuesLedger::RunAssessment(folder.path(), a);
+        DuesLedger::Payment p;
+        p.kayitNo = 7;
+        p.amount = 1250.5;
+        p.date = QDate(2026, 3, 14);
+        p.collector = QStringLiteral("Gülşen Aydın");
+        DuesLedger::Pay(folder.path(), p);
+        p.amount = 40;
+        p.payer = QStringLiteral("Mehmet Kaya");
+        const DuesLedger::Receipt wrong = DuesLedger::Pay(folder.path(), p);
+        DuesLedger::CancelReceipt(folder.path(), wrong.series, wrong.number);
+
+        QString error;
+        const QString pdf = toolPdf(shipped("AlindiBelgesi.qpf"), folder.path(), QStringLiteral("makbuz"), error);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+        QProcess text;
+        text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.waitForFinished();
+        const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 2);
+        const auto has = [](const QString &page, const char *what) {
+            return page.simplified().contains(QString::fromUtf8(what));
+        };
+        for (const char *what : {"ALINDI BELGESİ", "Seri: A Sıra No: 1", "Eskişehir Dayanışma Derneği", "26-041-099",
+                                 "14.03.2026", "Ayşe Kaya", "1.250,50", "Binikiyüzelli Türk Lirası Elli Kuruş",
+                                 "2026 aidatı 1.000,00", "alacak 250,50", "Gülşen Aydın"})
+            QVERIFY2(has(pages.at(0), what), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + pages.at(0)));
+        QVERIFY(!has(pages.at(0), "İPTAL"));
+        for (const char *what : {"Sıra No: 2", "İPTAL", "Mehmet Kaya", "Kırk Türk Lirası"})
+            QVERIFY2(has(pages.at(1), what), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + pages.at(1)));
+    }
+
     void templatesStayInsideThePaper_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("member form") << QStringLiteral("UyeForm.qpf");
         QTest::newRow("member list") << QStringLiteral("UyeList.qpf");
         QTest::newRow("member counts") << QStringLiteral("UyeSayilari.qpf");
+        QTest::newRow("receipt") << QStringLiteral("AlindiBelgesi.qpf");
     }
     void templatesStayInsideThePaper()
     {

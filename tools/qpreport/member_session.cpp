@@ -68,6 +68,18 @@ TMemberSession::TMemberSession(const QString &folder)
     qpDBDataSet3->setObjectName(QStringLiteral("qpDBDataSet3"));
     qpDBDataSet3->setDataSource(DataSource3);
     qpDBDataSet3->CloseDataSource = true;
+    Table4 = new TTable(&Form);
+    Table4->setObjectName(QStringLiteral("Table4"));
+    Table4->DatabaseName = folder;
+    Table4->TableName = QStringLiteral("Makbuz.db");
+    Table4->ReadOnly = true;
+    DataSource4 = new TDataSource(&Form);
+    DataSource4->setObjectName(QStringLiteral("DataSource4"));
+    DataSource4->setDataSet(Table4);
+    qpDBDataSet4 = new TqpDBDataSet(&Form);
+    qpDBDataSet4->setObjectName(QStringLiteral("qpDBDataSet4"));
+    qpDBDataSet4->setDataSource(DataSource4);
+    qpDBDataSet4->CloseDataSource = true;
     Association.setObjectName(QStringLiteral("DernekBilgileri1"));
     auto *association = new TTable(&Association);
     association->setObjectName(QStringLiteral("Table1"));

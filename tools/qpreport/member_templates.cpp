@@ -568,6 +568,55 @@ void qpBuildMemberCounts(TqpReport &report)
         ->Flags = flWordWrap;
 }
 
+void qpBuildReceipt(TqpReport &report)
+{
+    Builder b(report);
+    report.Title = QStringLiteral("Alındı Belgesi");
+    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+    const auto receipt = [](const char *name) { return QStringLiteral("[Table4.\"%1\"]").arg(QLatin1String(name)); };
+    // One receipt a page, in the upper half of the sheet as on the printed
+    // forms; every object can be moved onto an office's own forms.
+    TqpBandView *band = b.band(QStringLiteral("Makbuz"), btMasterData, kMargin, 470, flFormNewPage);
+    band->FormatStr = QStringLiteral("qpDBDataSet4");
+    const int top = kMargin;
+    TqpMemoView *frame = b.text(QStringLiteral("Cerceve"), QString(), kMargin, top, kContentWidth, 460);
+    frame->FrameTyp = qpftLeft | qpftTop | qpftRight | qpftBottom;
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin + 10, top + 10, 440, 24, 12, fsBold);
+    b.text(QStringLiteral("KutukNo"), QStringLiteral("Dernek Kütük No: [DernekKutukNo]"), kMargin + 10, top + 34, 440, 20, 9);
+    b.text(QStringLiteral("SeriNo"), QStringLiteral("Seri: %1   Sıra No: %2").arg(receipt("Seri"), receipt("MakbuzNo")),
+           kMargin + kContentWidth - 230, top + 10, 220, 24, 11, fsBold, qptaRight);
+    b.text(QStringLiteral("Baslik"), QStringLiteral("ALINDI BELGESİ"), kMargin, top + 64, kContentWidth, 30, 16, fsBold,
+           qptaCenter);
+    // A cancelled receipt stays in the books and says so.
+    b.text(QStringLiteral("Iptal"), QStringLiteral("[IF(FIELDISNULL('Table4.Iptal'), '', 'İPTAL')]"),
+           kMargin + kContentWidth - 200, top + 64, 190, 30, 16, fsBold, qptaRight)
+        ->Font.Color = 0x0000C0; // red (blue in the high byte)
+    int y = top + 110;
+    const int width = kContentWidth - 20;
+    const auto line = [&](const QString &name, const QString &label, const QString &value) {
+        TqpMemoView *v = b.row(name, label, value, y, width);
+        v->Flags = flWordWrap;
+        y += 30;
+        return v;
+    };
+    TqpMemoView *date = line(QStringLiteral("Tarih"), QStringLiteral("Tarih"), receipt("Tarih"));
+    date->Format = kCustomDate;
+    date->FormatStr = kDatePicture;
+    line(QStringLiteral("Odeyen"), QStringLiteral("Ödeyen"), receipt("Odeyen"));
+    line(QStringLiteral("UyeNo"), QStringLiteral("Üye Kayıt No"), receipt("KayitNo"))->Format = kWholeNumber;
+    line(QStringLiteral("Tutar"), QStringLiteral("Tutar (rakamla)"), receipt("Tutar"))->Format = kMoney;
+    line(QStringLiteral("Yaziyla"), QStringLiteral("Tutar (yazıyla)"), QStringLiteral("[YAZIYLA(%1)]").arg(receipt("Tutar").mid(1).chopped(1)));
+    line(QStringLiteral("Aciklama"), QStringLiteral("Ne için alındığı"), QStringLiteral("Üye aidatı: %1").arg(receipt("Aciklama")));
+    y += 20;
+    b.text(QStringLiteral("TahsilEden"), QStringLiteral("Tahsil Eden\n%1").arg(receipt("Tahsilci")), kMargin + 10, y, 300, 40, 9,
+           fsBold, qptaCenter)
+        ->Flags = flWordWrap;
+    b.text(QStringLiteral("Imza"), QStringLiteral("İmza"), kMargin + kContentWidth - 310, y, 300, 20, 9, fsBold, qptaCenter);
+    TqpMemoView *sign = b.text(QStringLiteral("ImzaYeri"), QString(), kMargin + kContentWidth - 260, y + 60, 200, 10);
+    sign->FrameTyp = qpftBottom;
+}
+
 void qpWriteMemberTemplates(const QString &folder)
 {
     const QDir dir(folder);
@@ -581,4 +630,7 @@ void qpWriteMemberTemplates(const QString &folder)
     TqpReport counts;
     qpBuildMemberCounts(counts);
     counts.SaveToFile(dir.filePath(QStringLiteral("UyeSayilari.qpf")));
+    TqpReport receipt;
+    qpBuildReceipt(receipt);
+    receipt.SaveToFile(dir.filePath(QStringLiteral("AlindiBelgesi.qpf")));
 }
