@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <atomic>
 #include <cmath>
@@ -440,58 +441,52 @@ double Credit(const QString &folder, double kayitNo)
 
 QStringList Check(const QString &folder)
 {
+    // Each check: the text of a disagreement, and the query that finds them
+    // with the values for its places; money comes as real numbers, numbers
+    // of members and receipts as integers.
+    struct Rule {
+        const char *text;
+        const char *sql;
+    };
+    static const Rule rules[] = {
+        {"Üye %1: Aidat %2, Alınan %3; aidat listesinin toplamı %4, %5",
+         "SELECT CAST(u.KayitNo AS INTEGER), coalesce(u.Aidat, 0) + 0.0, coalesce(u.Alinan, 0) + 0.0, s.a + 0.0, s.b + 0.0 FROM main.Uye u JOIN "
+         "(SELECT KayitNo AS k, round(total(Aidat), 2) AS a, round(total(Alinan), 2) AS b FROM Aidat.Aidat "
+         "GROUP BY KayitNo) s ON s.k = u.KayitNo "
+         "WHERE abs(coalesce(u.Aidat, 0) - s.a) > 0.005 OR abs(coalesce(u.Alinan, 0) - s.b) > 0.005"},
+        {"Üye %1, %2: Kalan %3, Aidat - Alınan %4",
+         "SELECT CAST(KayitNo AS INTEGER), Yil, coalesce(Kalan, 0) + 0.0, round(coalesce(Aidat, 0) - coalesce(Alinan, 0), 2) + 0.0 "
+         "FROM Aidat.Aidat WHERE abs(coalesce(Kalan, 0) - coalesce(Aidat, 0) + coalesce(Alinan, 0)) > 0.005"},
+        {"Üye %1, %2: makbuzlarla ödenen %3, alınan görünen %4",
+         "SELECT CAST(h.KayitNo AS INTEGER), h.Yil, s.t + 0.0, coalesce(h.Alinan, 0) + 0.0 FROM Aidat.Aidat h JOIN "
+         "(SELECT AidatSatir AS r, round(total(Tutar), 2) AS t FROM Odeme.Odeme WHERE AidatSatir <> 0 "
+         "GROUP BY AidatSatir) s ON s.r = h.rowid WHERE s.t > coalesce(h.Alinan, 0) + 0.005"},
+        {"Makbuz %1-%2: ödediği aidat satırı (%3) yok",
+         "SELECT Seri, CAST(MakbuzNo AS INTEGER), CAST(AidatSatir AS INTEGER) FROM Odeme.Odeme o WHERE AidatSatir <> 0 "
+         "AND NOT EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.rowid = o.AidatSatir)"},
+        {"Makbuz %1-%2%3: tutarı %4, dağıtılan %5",
+         "SELECT m.Seri, CAST(m.MakbuzNo AS INTEGER), CASE WHEN m.Iptal IS NULL THEN '' ELSE ' (iptal)' END, m.Tutar + 0.0, "
+         "coalesce(s.t, 0) + 0.0 FROM Makbuz.Makbuz m "
+         "LEFT JOIN (SELECT Seri, MakbuzNo, round(total(Tutar), 2) AS t FROM Odeme.Odeme GROUP BY Seri, MakbuzNo) s "
+         "ON s.Seri = m.Seri AND s.MakbuzNo = m.MakbuzNo "
+         "WHERE abs(CASE WHEN m.Iptal IS NULL THEN m.Tutar ELSE 0 END - coalesce(s.t, 0)) > 0.005"},
+        {"%1 serisinde makbuz numaraları eksik: %2 makbuz, son numara %3",
+         "SELECT Seri, count(*), CAST(max(MakbuzNo) AS INTEGER) FROM Makbuz.Makbuz GROUP BY Seri "
+         "HAVING count(*) <> max(MakbuzNo)"},
+    };
     Books books(folder);
     QStringList out;
-    const auto each = [&](const QString &sql, const std::function<QString(const QSqlQuery &)> &line) {
-        QSqlQuery q = books.exec(sql);
-        while (q.next())
-            out << line(q);
-    };
-    each(QStringLiteral("SELECT u.KayitNo, coalesce(u.Aidat, 0), coalesce(u.Alinan, 0), s.a, s.b FROM main.Uye u JOIN "
-                        "(SELECT KayitNo AS k, round(total(Aidat), 2) AS a, round(total(Alinan), 2) AS b FROM Aidat.Aidat "
-                        "GROUP BY KayitNo) s ON s.k = u.KayitNo "
-                        "WHERE abs(coalesce(u.Aidat, 0) - s.a) > 0.005 OR abs(coalesce(u.Alinan, 0) - s.b) > 0.005"),
-         [](const QSqlQuery &q) {
-             return QStringLiteral("Üye %1: Aidat %2, Alınan %3; aidat listesinin toplamı %4, %5")
-                 .arg(memberNo(q.value(0).toDouble()), figure(q.value(1).toDouble()), figure(q.value(2).toDouble()),
-                      figure(q.value(3).toDouble()), figure(q.value(4).toDouble()));
-         });
-    each(QStringLiteral("SELECT KayitNo, Yil, coalesce(Kalan, 0), round(coalesce(Aidat, 0) - coalesce(Alinan, 0), 2) "
-                        "FROM Aidat.Aidat WHERE abs(coalesce(Kalan, 0) - coalesce(Aidat, 0) + coalesce(Alinan, 0)) > 0.005"),
-         [](const QSqlQuery &q) {
-             return QStringLiteral("Üye %1, %2: Kalan %3, Aidat - Alınan %4")
-                 .arg(memberNo(q.value(0).toDouble()), q.value(1).toString(), figure(q.value(2).toDouble()),
-                      figure(q.value(3).toDouble()));
-         });
-    each(QStringLiteral("SELECT h.KayitNo, h.Yil, coalesce(h.Alinan, 0), s.t FROM Aidat.Aidat h JOIN "
-                        "(SELECT AidatSatir AS r, round(total(Tutar), 2) AS t FROM Odeme.Odeme WHERE AidatSatir <> 0 "
-                        "GROUP BY AidatSatir) s ON s.r = h.rowid WHERE s.t > coalesce(h.Alinan, 0) + 0.005"),
-         [](const QSqlQuery &q) {
-             return QStringLiteral("Üye %1, %2: makbuzlarla ödenen %3, alınan görünen %4")
-                 .arg(memberNo(q.value(0).toDouble()), q.value(1).toString(), figure(q.value(3).toDouble()),
-                      figure(q.value(2).toDouble()));
-         });
-    each(QStringLiteral("SELECT Seri, MakbuzNo, AidatSatir FROM Odeme.Odeme o WHERE AidatSatir <> 0 "
-                        "AND NOT EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.rowid = o.AidatSatir)"),
-         [](const QSqlQuery &q) {
-             return QStringLiteral("Makbuz %1-%2: ödediği aidat satırı (%3) yok")
-                 .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-         });
-    each(QStringLiteral("SELECT m.Seri, m.MakbuzNo, m.Tutar, m.Iptal IS NOT NULL, coalesce(s.t, 0) FROM Makbuz.Makbuz m "
-                        "LEFT JOIN (SELECT Seri, MakbuzNo, round(total(Tutar), 2) AS t FROM Odeme.Odeme GROUP BY Seri, MakbuzNo) s "
-                        "ON s.Seri = m.Seri AND s.MakbuzNo = m.MakbuzNo "
-                        "WHERE abs(CASE WHEN m.Iptal IS NULL THEN m.Tutar ELSE 0 END - coalesce(s.t, 0)) > 0.005"),
-         [](const QSqlQuery &q) {
-             return QStringLiteral("Makbuz %1-%2%3: tutarı %4, dağıtılan %5")
-                 .arg(q.value(0).toString(), q.value(1).toString(),
-                      q.value(3).toBool() ? QStringLiteral(" (iptal)") : QString(), figure(q.value(2).toDouble()),
-                      figure(q.value(4).toDouble()));
-         });
-    each(QStringLiteral("SELECT Seri, count(*), max(MakbuzNo) FROM Makbuz.Makbuz GROUP BY Seri HAVING count(*) <> max(MakbuzNo)"),
-         [](const QSqlQuery &q) {
-             return QStringLiteral("%1 serisinde makbuz numaraları eksik: %2 makbuz, son numara %3")
-                 .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-         });
+    for (const Rule &rule : rules) {
+        QSqlQuery q = books.exec(QString::fromUtf8(rule.sql));
+        while (q.next()) {
+            QString line = QString::fromUtf8(rule.text);
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant v = q.value(c);
+                line = line.arg(v.typeId() == QMetaType::Double ? figure(v.toDouble()) : v.toString());
+            }
+            out << line;
+        }
+    }
     return out;
 }
 

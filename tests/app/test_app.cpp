@@ -217,7 +217,7 @@ private slots:
                  QStringList({"Zelvan"}));
         QStringList created = QDir(folder).entryList(QDir::Files);
         created.sort();
-        QCOMPARE(created, QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Sehir.db", "Uye.db", "UyeForm.qpf",
+        QCOMPARE(created, QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db", "Tahakkuk.db", "Uye.db", "UyeForm.qpf",
                                        "UyeKayitDefteri.qpf", "UyeList.qpf", "UyeSayilari.qpf"}));
         QCOMPARE(SehirTanim1->Table1->RecordCount(), 81);
         QCOMPARE(QDir::currentPath(), folder); // where the windows find their templates

@@ -42,6 +42,22 @@ QString run(const QStringList &args, int *exitCode = nullptr)
 // Prepares a template over a working folder with the tool and writes the
 // result as PDF into the same folder; the PDF's path, or empty with the
 // tool's message in `error`.
+// The association's details of a test register: its name, register number
+// and who signs.
+void addAssociation(const QString &folder)
+{
+    TTable association;
+    association.DatabaseName = folder;
+    association.TableName = QStringLiteral("Dernek.db");
+    association.Open();
+    association.Append();
+    association.FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Eskişehir Dayanışma Derneği"));
+    association.FieldByName(QStringLiteral("DernekKutukNo"))->setAsString(QStringLiteral("26-041-099"));
+    association.FieldByName(QStringLiteral("Imzalayan"))->setAsString(QStringLiteral("Gülşen Aydın"));
+    association.FieldByName(QStringLiteral("ImzalayanGorevi"))->setAsString(QStringLiteral("Yönetim Kurulu Başkanı"));
+    association.Post();
+}
+
 QString toolPdf(const QString &templateFile, const QString &folder, const QString &stem, QString &error)
 {
     const QString qpp = QDir(folder).filePath(stem + QStringLiteral(".qpp"));
@@ -471,17 +487,8 @@ private slots:
                 t.FieldByName(QStringLiteral("CikisNedeni"))->setAsString(QString::fromUtf8(m.reason));
                 t.Post();
             }
-            TTable association;
-            association.DatabaseName = folder.path();
-            association.TableName = QStringLiteral("Dernek.db");
-            association.Open();
-            association.Append();
-            association.FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Eskişehir Dayanışma Derneği"));
-            association.FieldByName(QStringLiteral("DernekKutukNo"))->setAsString(QStringLiteral("26-041-099"));
-            association.FieldByName(QStringLiteral("Imzalayan"))->setAsString(QStringLiteral("Gülşen Aydın"));
-            association.FieldByName(QStringLiteral("ImzalayanGorevi"))->setAsString(QStringLiteral("Yönetim Kurulu Başkanı"));
-            association.Post();
         }
+        addAssociation(folder.path());
         const auto pdfText = [&](const char *templateName, const QString &stem) {
             QString error;
             const QString pdf = toolPdf(shipped(templateName), folder.path(), stem, error);
@@ -574,15 +581,8 @@ private slots:
             t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ayşe Kaya"));
             t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate(2020, 1, 1));
             t.Post();
-            TTable association;
-            association.DatabaseName = folder.path();
-            association.TableName = QStringLiteral("Dernek.db");
-            association.Open();
-            association.Append();
-            association.FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Eskişehir Dayanışma Derneği"));
-            association.FieldByName(QStringLiteral("DernekKutukNo"))->setAsString(QStringLiteral("26-041-099"));
-            association.Post();
         }
+        addAssociation(folder.path());
         DuesLedger::Assessment a;
         a.year = QStringLiteral("2026");
         a.amount = 1000;
