@@ -1,6 +1,7 @@
 #include "dues_ledger.h"
 
 #include "db_error.h"
+#include "field.h"
 #include "member_store.h"
 
 #include <QDir>
@@ -488,6 +489,31 @@ QStringList Check(const QString &folder)
         }
     }
     return out;
+}
+
+namespace {
+
+// Owed minus received, blanks counting 0, rounded to the kuruş; the fields
+// are found when the cursor asks, so it may open after this is made.
+bool owes(const TDataSet *table, const std::function<QVariant(int)> &value)
+{
+    return money(value(table->FieldByName(QStringLiteral("Aidat"))->Index()).toDouble() -
+                 value(table->FieldByName(QStringLiteral("Alinan"))->Index()).toDouble()) > 0;
+}
+
+} // namespace
+
+TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day)
+{
+    return [members, day](const std::function<QVariant(int)> &value) {
+        return owes(members, value) &&
+               MemberStore::IsActiveOn(value(members->FieldByName(QStringLiteral("CikisTarihi"))->Index()), day);
+    };
+}
+
+TDataSet::TRecordFilter OpenRowFilter(const TDataSet *dues)
+{
+    return [dues](const std::function<QVariant(int)> &value) { return owes(dues, value); };
 }
 
 } // namespace DuesLedger

@@ -14,6 +14,8 @@
 // row number) or 0 for credit, so cancelling a receipt can reverse exactly
 // what it paid.
 
+#include "dataset.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -79,5 +81,11 @@ double Credit(const QString &folder, double kayitNo);
 // Every disagreement between the members' totals, their dues rows and the
 // receipts, one line each; empty when the books agree.
 QStringList Check(const QString &folder);
+
+// The debtors' list: a restriction of a member cursor to the members still
+// in the association on `day` who owe anything, and of a dues cursor to its
+// rows still open. The cursors may be opened after the restriction is set.
+TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day);
+TDataSet::TRecordFilter OpenRowFilter(const TDataSet *dues);
 
 } // namespace DuesLedger

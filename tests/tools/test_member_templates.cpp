@@ -174,6 +174,55 @@ QList<Word> pdfWords(const QString &pdf, QList<QSizeF> &pageSizes)
     return words;
 }
 
+// A prepared register of members who entered in 2020 (those with a date
+// left then), with the association's details and the dues of `years`
+// assessed at `amount`.
+struct DuesMember {
+    double kayitNo;
+    const char *name;
+    QDate left;
+};
+void prepareDuesRegister(const QString &folder, const QList<DuesMember> &members, const QStringList &years, double amount)
+{
+    MemberStore::PrepareWorkingFolder(folder);
+    {
+        TTable t;
+        t.DatabaseName = folder;
+        t.TableName = QStringLiteral("Uye.db");
+        MemberStore::ConfigureTable(t);
+        t.Open();
+        for (const DuesMember &m : members) {
+            t.Append();
+            t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(m.kayitNo);
+            t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QString::fromUtf8(m.name));
+            t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate(2020, 1, 1));
+            if (m.left.isValid())
+                t.FieldByName(QStringLiteral("CikisTarihi"))->setValue(m.left);
+            t.Post();
+        }
+    }
+    addAssociation(folder);
+    for (const QString &year : years) {
+        DuesLedger::Assessment a;
+        a.year = year;
+        a.amount = amount;
+        DuesLedger::RunAssessment(folder, a);
+    }
+}
+
+// The text of a shipped template printed by the tool over a folder, page
+// by page, read back by pdftotext; empty with the tool's message in `error`.
+QStringList printedPages(const QString &templateFile, const QString &folder, QString &error)
+{
+    const QString pdf = toolPdf(templateFile, folder, QStringLiteral("cikti"), error);
+    if (pdf.isEmpty())
+        return {};
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TestMemberTemplates : public QObject {
@@ -205,7 +254,7 @@ private slots:
         int rc = -1;
         run({QStringLiteral("templates"), out.path()}, &rc);
         QCOMPARE(rc, 0);
-        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf"}) {
+        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf", "BorcluUyeler.qpf"}) {
             const QString fresh = dumpWithoutDates(QDir(out.path()).filePath(QLatin1String(name)));
             QVERIFY2(fresh.contains(QLatin1String("object ")), qPrintable(fresh.left(300)));
             QCOMPARE(dumpWithoutDates(shipped(name)), fresh);
@@ -565,28 +614,10 @@ private slots:
     // the amount in words, the association, and the cancelled one marked.
     void receiptsPrintOneAPage()
     {
-        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (pdftotext.isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
         QTemporaryDir folder;
-        MemberStore::PrepareWorkingFolder(folder.path());
-        {
-            TTable t;
-            t.DatabaseName = folder.path();
-            t.TableName = QStringLiteral("Uye.db");
-            MemberStore::ConfigureTable(t);
-            t.Open();
-            t.Append();
-            t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(7);
-            t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ayşe Kaya"));
-            t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate(2020, 1, 1));
-            t.Post();
-        }
-        addAssociation(folder.path());
-        DuesLedger::Assessment a;
-        a.year = QStringLiteral("2026");
-        a.amount = 1000;
-        DuesLedger::RunAssessment(folder.path(), a);
+        prepareDuesRegister(folder.path(), {{7, "Ayşe Kaya", {}}}, {QStringLiteral("2026")}, 1000);
         DuesLedger::Payment p;
         p.kayitNo = 7;
         p.amount = 1250.5;
@@ -599,12 +630,8 @@ private slots:
         DuesLedger::CancelReceipt(folder.path(), wrong.series, wrong.number);
 
         QString error;
-        const QString pdf = toolPdf(shipped("AlindiBelgesi.qpf"), folder.path(), QStringLiteral("makbuz"), error);
-        QVERIFY2(!pdf.isEmpty(), qPrintable(error));
-        QProcess text;
-        text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        text.waitForFinished();
-        const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        const QStringList pages = printedPages(shipped("AlindiBelgesi.qpf"), folder.path(), error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
         QCOMPARE(pages.size(), 2);
         const auto has = [](const QString &page, const char *what) {
             return page.simplified().contains(QString::fromUtf8(what));
@@ -618,6 +645,33 @@ private slots:
             QVERIFY2(has(pages.at(1), what), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + pages.at(1)));
     }
 
+    // Active members who owe, with their open years and totals; those who
+    // paid everything and those who left are not listed.
+    void debtorsListShowsOpenYears()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
+        QTemporaryDir folder;
+        prepareDuesRegister(folder.path(), {{1, "Ayşe Kaya", {}}, {2, "Ali Şahin", {}}, {3, "Veli Öz", QDate(2025, 6, 30)}},
+                            {QStringLiteral("2025"), QStringLiteral("2026")}, 100);
+        for (const auto &[member, amount] : QList<QPair<double, double>>{{1, 30}, {2, 200}}) {
+            DuesLedger::Payment p;
+            p.kayitNo = member;
+            p.amount = amount;
+            DuesLedger::Pay(folder.path(), p);
+        }
+        QString error;
+        const QStringList pages = printedPages(shipped("BorcluUyeler.qpf"), folder.path(), error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        const QString out = pages.join(QLatin1Char(' ')).simplified();
+        for (const char *what : {"BORÇLU ÜYELER", "Eskişehir Dayanışma Derneği", "1 Ayşe Kaya", "2025 100,00 30,00 70,00",
+                                 "2026 100,00 0,00 100,00", "Toplam borç: 170,00 TL", "Borçlu üye: 1",
+                                 "Genel toplam: 170,00 TL"})
+            QVERIFY2(out.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + out));
+        QVERIFY(!out.contains(QStringLiteral("Ali")));
+        QVERIFY(!out.contains(QStringLiteral("Veli")));
+    }
+
     void templatesStayInsideThePaper_data()
     {
         QTest::addColumn<QString>("name");
@@ -625,6 +679,7 @@ private slots:
         QTest::newRow("member list") << QStringLiteral("UyeList.qpf");
         QTest::newRow("member counts") << QStringLiteral("UyeSayilari.qpf");
         QTest::newRow("receipt") << QStringLiteral("AlindiBelgesi.qpf");
+        QTest::newRow("debtors") << QStringLiteral("BorcluUyeler.qpf");
     }
     void templatesStayInsideThePaper()
     {

@@ -6,7 +6,8 @@
 // "Table2" over Aidat.db following the member by number, "DataSource2" and
 // "qpDBDataSet2" (the dues table opens only when a template walks it), the
 // whole member table "Table3" / "qpDBDataSet3" for the register book, the
-// dues receipts "Table4" / "qpDBDataSet4" for the receipt, and the
+// dues receipts "Table4" / "qpDBDataSet4" for the receipt, today's debtors
+// "Table5" with their open dues rows "Table6" for the debtors' list, and the
 // association's details. A template prepares the same here as in the
 // program.
 
@@ -42,6 +43,13 @@ public:
     TTable *Table4 = nullptr;
     TDataSource *DataSource4 = nullptr;
     TqpDBDataSet *qpDBDataSet4 = nullptr;
+    // Today's debtors ("Table5") and their open dues rows ("Table6").
+    TTable *Table5 = nullptr;
+    TDataSource *DataSource5 = nullptr;
+    TqpDBDataSet *qpDBDataSet5 = nullptr;
+    TTable *Table6 = nullptr;
+    TDataSource *DataSource6 = nullptr;
+    TqpDBDataSet *qpDBDataSet6 = nullptr;
     // The association's details: a container "DernekBilgileri1" with its
     // "Table1" over Dernek.db, as the program's window of that name.
     QObject Association;

@@ -617,6 +617,49 @@ void qpBuildReceipt(TqpReport &report)
     sign->FrameTyp = qpftBottom;
 }
 
+void qpBuildDebtors(TqpReport &report)
+{
+    Builder b(report);
+    report.Title = QStringLiteral("Borçlu Üyeler");
+    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+    const auto member = [](const char *name) { return QStringLiteral("[Table5.\"%1\"]").arg(QLatin1String(name)); };
+    const auto due = [](const char *name) { return QStringLiteral("[Table6.\"%1\"]").arg(QLatin1String(name)); };
+    b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 70, flOnFirstPage);
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 42, kContentWidth - 200, 24, 12, fsBold);
+    b.text(QStringLiteral("Baslik"), QStringLiteral("BORÇLU ÜYELER"), kMargin, 70, 400, 26, 14, fsBold);
+    b.text(QStringLiteral("Tarih"), QStringLiteral("[FORMATDATETIME('dd.mm.yyyy', DATE)] tarihi itibarıyla"),
+           kMargin + kContentWidth - 260, 70, 260, 26, 9, 0, qptaRight);
+    // A member, then each open year below the name, then the member's total.
+    b.band(QStringLiteral("Uye"), btMasterData, 130, 24)->FormatStr = QStringLiteral("qpDBDataSet5");
+    b.heading(QStringLiteral("UyeAdi"), QStringLiteral("%1  %2").arg(member("KayitNo"), member("AdiSoyadi")), 130);
+    b.band(QStringLiteral("Yil"), btDetailData, 170, 20)->FormatStr = QStringLiteral("qpDBDataSet6");
+    struct Column {
+        const char *name, *caption;
+        int left, width;
+    };
+    const Column columns[] = {{"Aidat", "Aidat", 200, 120}, {"Alinan", "Alınan", 320, 120}, {"Kalan", "Kalan", 440, 120}};
+    b.text(QStringLiteral("YilNo"), due("Yil"), kMargin + 20, 170, 160, 20);
+    for (const Column &c : columns) {
+        TqpMemoView *v = b.text(QStringLiteral("Yil%1").arg(QLatin1String(c.name)), due(c.name), kMargin + c.left, 170,
+                                c.width, 20, 9, 0, qptaRight);
+        v->Format = kMoney;
+        v->FrameTyp = qpftBottom;
+        v->FrameColor = kRuleColour;
+    }
+    b.band(QStringLiteral("UyeToplami"), btDetailFooter, 210, 30);
+    TqpMemoView *total = b.text(QStringLiteral("UyeBorcu"), QStringLiteral("Toplam borç: %1 TL").arg(member("Kalan")),
+                                kMargin + 200, 210, 360, 22, 9, fsBold, qptaRight);
+    total->Format = kMoney;
+    b.band(QStringLiteral("Ozet"), btReportSummary, 260, 40);
+    b.rule(QStringLiteral("OzetCizgisi"), 262);
+    b.text(QStringLiteral("BorcluSayisi"), QStringLiteral("Borçlu üye: [COUNT(Uye)]"), kMargin, 268, 300, 24, 10, fsBold);
+    TqpMemoView *all = b.text(QStringLiteral("GenelToplam"),
+                              QStringLiteral("Genel toplam: [SUM(%1)] TL").arg(member("Kalan").mid(1).chopped(1)),
+                              kMargin + 300, 268, kContentWidth - 300, 24, 10, fsBold, qptaRight);
+    all->Format = kMoney;
+}
+
 void qpWriteMemberTemplates(const QString &folder)
 {
     const QDir dir(folder);
@@ -633,4 +676,7 @@ void qpWriteMemberTemplates(const QString &folder)
     TqpReport receipt;
     qpBuildReceipt(receipt);
     receipt.SaveToFile(dir.filePath(QStringLiteral("AlindiBelgesi.qpf")));
+    TqpReport debtors;
+    qpBuildDebtors(debtors);
+    debtors.SaveToFile(dir.filePath(QStringLiteral("BorcluUyeler.qpf")));
 }

@@ -37,6 +37,10 @@ void qpBuildMemberCounts(TqpReport &report);
 // place to sign; "İPTAL" on a cancelled one.
 void qpBuildReceipt(TqpReport &report);
 
+// The debtors' list ("BorcluUyeler.qpf") as of today: each active member
+// who owes, their open years and total, and the overall total.
+void qpBuildDebtors(TqpReport &report);
+
 // Builds them all and saves them as "UyeForm.qpf", "UyeList.qpf",
-// "UyeKayitDefteri.qpf", "UyeSayilari.qpf" and "AlindiBelgesi.qpf" in the folder.
+// "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf" and "BorcluUyeler.qpf" in the folder.
 void qpWriteMemberTemplates(const QString &folder);
