@@ -632,13 +632,20 @@ void qpBuildDebtors(TqpReport &report)
            kMargin + kContentWidth - 260, 70, 260, 26, 9, 0, qptaRight);
     // A member, then each open year below the name, then the member's total.
     b.band(QStringLiteral("Uye"), btMasterData, 130, 24)->FormatStr = QStringLiteral("qpDBDataSet5");
-    b.heading(QStringLiteral("UyeAdi"), QStringLiteral("%1  %2").arg(member("KayitNo"), member("AdiSoyadi")), 130);
-    b.band(QStringLiteral("Yil"), btDetailData, 170, 20)->FormatStr = QStringLiteral("qpDBDataSet6");
     struct Column {
         const char *name, *caption;
         int left, width;
     };
     const Column columns[] = {{"Aidat", "Aidat", 200, 120}, {"Alinan", "Alınan", 320, 120}, {"Kalan", "Kalan", 440, 120}};
+    // The member's name, with the captions of the year columns beside it.
+    b.heading(QStringLiteral("UyeAdi"), QStringLiteral("%1  %2").arg(member("KayitNo"), member("AdiSoyadi")), 130, 200);
+    for (const Column &c : columns) {
+        TqpMemoView *caption = b.text(QStringLiteral("Baslik%1").arg(QLatin1String(c.name)), QString::fromUtf8(c.caption),
+                                      kMargin + c.left, 130, c.width, 22, 9, fsBold, qptaRight);
+        caption->FillColor = kHeadingFill;
+    }
+    b.text(QStringLiteral("BaslikBosluk"), QString(), kMargin + 560, 130, kContentWidth - 560, 22)->FillColor = kHeadingFill;
+    b.band(QStringLiteral("Yil"), btDetailData, 170, 20)->FormatStr = QStringLiteral("qpDBDataSet6");
     b.text(QStringLiteral("YilNo"), due("Yil"), kMargin + 20, 170, 160, 20);
     for (const Column &c : columns) {
         TqpMemoView *v = b.text(QStringLiteral("Yil%1").arg(QLatin1String(c.name)), due(c.name), kMargin + c.left, 170,
