@@ -254,7 +254,8 @@ private slots:
         int rc = -1;
         run({QStringLiteral("templates"), out.path()}, &rc);
         QCOMPARE(rc, 0);
-        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf", "BorcluUyeler.qpf"}) {
+        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf", "BorcluUyeler.qpf",
+                                 "BorcHatirlatma.qpf"}) {
             const QString fresh = dumpWithoutDates(QDir(out.path()).filePath(QLatin1String(name)));
             QVERIFY2(fresh.contains(QLatin1String("object ")), qPrintable(fresh.left(300)));
             QCOMPARE(dumpWithoutDates(shipped(name)), fresh);
@@ -647,7 +648,7 @@ private slots:
 
     // Active members who owe, with their open years and totals; those who
     // paid everything and those who left are not listed.
-    void debtorsListShowsOpenYears()
+    void debtorsListAndRemindersShowOpenYears()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
@@ -670,6 +671,25 @@ private slots:
             QVERIFY2(out.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + out));
         QVERIFY(!out.contains(QStringLiteral("Ali")));
         QVERIFY(!out.contains(QStringLiteral("Veli")));
+
+        // The reminder: one letter a debtor, with the open years and total.
+        DuesLedger::Payment p;
+        p.kayitNo = 2;
+        p.amount = 10;
+        DuesLedger::Assessment a;
+        a.year = QStringLiteral("2027");
+        a.amount = 50;
+        DuesLedger::RunAssessment(folder.path(), a); // Ali owes 40 of 2027 after the payment below
+        DuesLedger::Pay(folder.path(), p);
+        const QStringList letters = printedPages(shipped("BorcHatirlatma.qpf"), folder.path(), error);
+        QCOMPARE(letters.size(), 2);
+        const QString first = letters.at(0).simplified(), second = letters.at(1).simplified();
+        for (const char *what : {"Eskişehir Dayanışma Derneği", "Sayın Ayşe Kaya,", "2025 70,00 TL", "2026 100,00 TL",
+                                 "2027 50,00 TL", "Toplam: 220,00 TL", "Gülşen Aydın"})
+            QVERIFY2(first.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + first));
+        for (const char *what : {"Sayın Ali Şahin,", "2027 40,00 TL", "Toplam: 40,00 TL"})
+            QVERIFY2(second.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + second));
+        QVERIFY(!second.contains(QStringLiteral("2025")));
     }
 
     void templatesStayInsideThePaper_data()
@@ -680,6 +700,7 @@ private slots:
         QTest::newRow("member counts") << QStringLiteral("UyeSayilari.qpf");
         QTest::newRow("receipt") << QStringLiteral("AlindiBelgesi.qpf");
         QTest::newRow("debtors") << QStringLiteral("BorcluUyeler.qpf");
+        QTest::newRow("reminder") << QStringLiteral("BorcHatirlatma.qpf");
     }
     void templatesStayInsideThePaper()
     {

@@ -667,6 +667,55 @@ void qpBuildDebtors(TqpReport &report)
     all->Format = kMoney;
 }
 
+void qpBuildReminder(TqpReport &report)
+{
+    Builder b(report);
+    report.Title = QStringLiteral("Borç Hatırlatma");
+    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+    const auto member = [](const char *name) { return QStringLiteral("[Table5.\"%1\"]").arg(QLatin1String(name)); };
+    // A letter a debtor: the association's heading, the member's address,
+    // the open years, the total and the signature.
+    b.band(QStringLiteral("Uye"), btMasterData, kMargin, 330, flFormNewPage)->FormatStr = QStringLiteral("qpDBDataSet5");
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, kMargin, kContentWidth, 26, 13, fsBold, qptaCenter);
+    b.text(QStringLiteral("DernekAdresi"), QStringLiteral("[DernekAdresi]"), kMargin, kMargin + 26, kContentWidth, 20, 9, 0,
+           qptaCenter);
+    b.rule(QStringLiteral("BaslikCizgisi"), kMargin + 50);
+    b.text(QStringLiteral("Tarih"), QStringLiteral("[FORMATDATETIME('dd.mm.yyyy', DATE)]"), kMargin + kContentWidth - 150,
+           kMargin + 60, 150, 20, 10, 0, qptaRight);
+    b.text(QStringLiteral("Alici"), QStringLiteral("%1\n%2").arg(member("AdiSoyadi"), member("EvAdresi")), kMargin, kMargin + 90,
+           320, 70, 10)
+        ->Flags = flWordWrap;
+    b.text(QStringLiteral("Konu"), QStringLiteral("Konu: Üyelik aidatı borcu"), kMargin, kMargin + 175, kContentWidth, 20, 10, fsBold);
+    b.text(QStringLiteral("Metin"),
+           QStringLiteral("Sayın %1,\nDerneğimizin kayıtlarına göre aşağıdaki yıllara ait üyelik aidatınız ödenmemiş "
+                          "görünmektedir. Borcunuzu en kısa zamanda ödemenizi rica ederiz. Ödemenizi bu yazıdan önce "
+                          "yaptıysanız yazımızı dikkate almayınız.")
+               .arg(member("AdiSoyadi")),
+           kMargin, kMargin + 205, kContentWidth, 80, 10)
+        ->Flags = flWordWrap;
+    TqpMemoView *yearCaption = b.text(QStringLiteral("YilBaslik"), QStringLiteral("Yıl"), kMargin + 100, kMargin + 300, 150, 22, 10,
+                                      fsBold);
+    TqpMemoView *owedCaption = b.text(QStringLiteral("KalanBaslik"), QStringLiteral("Ödenmemiş tutar"), kMargin + 250,
+                                      kMargin + 300, 180, 22, 10, fsBold, qptaRight);
+    for (TqpMemoView *m : {yearCaption, owedCaption})
+        m->FillColor = kHeadingFill;
+    b.band(QStringLiteral("Yil"), btDetailData, 400, 22)->FormatStr = QStringLiteral("qpDBDataSet6");
+    b.text(QStringLiteral("YilNo"), QStringLiteral("[Table6.\"Yil\"]"), kMargin + 100, 400, 150, 22, 10);
+    TqpMemoView *open = b.text(QStringLiteral("YilKalan"), QStringLiteral("[Table6.\"Kalan\"] TL"), kMargin + 250, 400, 180, 22,
+                               10, 0, qptaRight);
+    open->Format = kMoney;
+    open->FrameTyp = qpftBottom;
+    open->FrameColor = kRuleColour;
+    b.band(QStringLiteral("Toplam"), btDetailFooter, 440, 160);
+    TqpMemoView *total = b.text(QStringLiteral("ToplamBorc"), QStringLiteral("Toplam: %1 TL").arg(member("Kalan")), kMargin + 100,
+                                440, 330, 24, 10, fsBold, qptaRight);
+    total->Format = kMoney;
+    b.text(QStringLiteral("Imza"), QStringLiteral("[Imzalayan]\n[ImzalayanGorevi]"), kMargin + kContentWidth - 300, 500, 300, 40,
+           10, 0, qptaCenter)
+        ->Flags = flWordWrap;
+}
+
 void qpWriteMemberTemplates(const QString &folder)
 {
     const QDir dir(folder);
@@ -686,4 +735,7 @@ void qpWriteMemberTemplates(const QString &folder)
     TqpReport debtors;
     qpBuildDebtors(debtors);
     debtors.SaveToFile(dir.filePath(QStringLiteral("BorcluUyeler.qpf")));
+    TqpReport reminder;
+    qpBuildReminder(reminder);
+    reminder.SaveToFile(dir.filePath(QStringLiteral("BorcHatirlatma.qpf")));
 }

@@ -41,6 +41,11 @@ void qpBuildReceipt(TqpReport &report);
 // who owes, their open years and total, and the overall total.
 void qpBuildDebtors(TqpReport &report);
 
+// The reminder letter ("BorcHatirlatma.qpf"), one page a debtor: the
+// association's heading, the member's address, the open years and total.
+void qpBuildReminder(TqpReport &report);
+
 // Builds them all and saves them as "UyeForm.qpf", "UyeList.qpf",
-// "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf" and "BorcluUyeler.qpf" in the folder.
+// "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf", "BorcluUyeler.qpf" and
+// "BorcHatirlatma.qpf" in the folder.
 void qpWriteMemberTemplates(const QString &folder);
