@@ -37,6 +37,20 @@ constexpr int kMargin = 40;
 constexpr int kContentWidth = kSheetWidth - 2 * kMargin;
 constexpr int kContentBottom = kSheetHeight - kMargin;
 
+// A field of one of the printing session's tables, as a text object holds it.
+QString tableField(const char *table, const char *name)
+{
+    return QStringLiteral("[%1.\"%2\"]").arg(QLatin1String(table), QLatin1String(name));
+}
+
+// Gives a report its title and the association's details to print.
+void associationReport(TqpReport &report, const QString &title)
+{
+    report.Title = title;
+    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+}
+
 class Builder {
 public:
     explicit Builder(TqpReport &report, TPrinterOrientation orientation = poPortrait) : m_report(report), m_orientation(orientation)
@@ -429,10 +443,8 @@ void qpBuildDuesTable(TqpReport &report, int firstYear, int years)
 void qpBuildRegisterBook(TqpReport &report)
 {
     Builder b(report, poLandscape);
-    report.Title = QStringLiteral("Üye Kayıt Defteri");
+    associationReport(report, QStringLiteral("Üye Kayıt Defteri"));
     report.DoublePassReport = true; // "page n / total" on every page
-    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
-                            MemberStore::AssociationVariables());
     // A4 across: 1069 units wide, 989 between the margins.
     constexpr int sheetWidth = kSheetHeight, contentWidth = sheetWidth - 2 * kMargin;
     constexpr int sheetHeight = kSheetWidth;
@@ -513,9 +525,7 @@ void qpBuildRegisterBook(TqpReport &report)
 void qpBuildMemberCounts(TqpReport &report)
 {
     Builder b(report);
-    report.Title = QStringLiteral("Üye Sayıları");
-    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
-                            MemberStore::AssociationVariables());
+    associationReport(report, QStringLiteral("Üye Sayıları"));
     // Printed once: a report title band holding the whole table.
     b.band(QStringLiteral("Baslik"), btReportTitle, kMargin, 460);
     b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 44, kContentWidth, 24, 12, fsBold);
@@ -571,10 +581,8 @@ void qpBuildMemberCounts(TqpReport &report)
 void qpBuildReceipt(TqpReport &report)
 {
     Builder b(report);
-    report.Title = QStringLiteral("Alındı Belgesi");
-    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
-                            MemberStore::AssociationVariables());
-    const auto receipt = [](const char *name) { return QStringLiteral("[Table4.\"%1\"]").arg(QLatin1String(name)); };
+    associationReport(report, QStringLiteral("Alındı Belgesi"));
+    const auto receipt = [](const char *name) { return tableField("Table4", name); };
     // One receipt a page, in the upper half of the sheet as on the printed
     // forms; every object can be moved onto an office's own forms.
     TqpBandView *band = b.band(QStringLiteral("Makbuz"), btMasterData, kMargin, 470, flFormNewPage);
@@ -620,11 +628,9 @@ void qpBuildReceipt(TqpReport &report)
 void qpBuildDebtors(TqpReport &report)
 {
     Builder b(report);
-    report.Title = QStringLiteral("Borçlu Üyeler");
-    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
-                            MemberStore::AssociationVariables());
-    const auto member = [](const char *name) { return QStringLiteral("[Table5.\"%1\"]").arg(QLatin1String(name)); };
-    const auto due = [](const char *name) { return QStringLiteral("[Table6.\"%1\"]").arg(QLatin1String(name)); };
+    associationReport(report, QStringLiteral("Borçlu Üyeler"));
+    const auto member = [](const char *name) { return tableField("Table5", name); };
+    const auto due = [](const char *name) { return tableField("Table6", name); };
     b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 70, flOnFirstPage);
     b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 42, kContentWidth - 200, 24, 12, fsBold);
     b.text(QStringLiteral("Baslik"), QStringLiteral("BORÇLU ÜYELER"), kMargin, 70, 400, 26, 14, fsBold);
@@ -670,10 +676,8 @@ void qpBuildDebtors(TqpReport &report)
 void qpBuildReminder(TqpReport &report)
 {
     Builder b(report);
-    report.Title = QStringLiteral("Borç Hatırlatma");
-    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
-                            MemberStore::AssociationVariables());
-    const auto member = [](const char *name) { return QStringLiteral("[Table5.\"%1\"]").arg(QLatin1String(name)); };
+    associationReport(report, QStringLiteral("Borç Hatırlatma"));
+    const auto member = [](const char *name) { return tableField("Table5", name); };
     // A letter a debtor: the association's heading, the member's address,
     // the open years, the total and the signature.
     b.band(QStringLiteral("Uye"), btMasterData, kMargin, 330, flFormNewPage)->FormatStr = QStringLiteral("qpDBDataSet5");
@@ -719,23 +723,15 @@ void qpBuildReminder(TqpReport &report)
 void qpWriteMemberTemplates(const QString &folder)
 {
     const QDir dir(folder);
-    TqpReport form, list, book;
-    qpBuildMemberForm(form);
-    form.SaveToFile(dir.filePath(QStringLiteral("UyeForm.qpf")));
-    qpBuildMemberList(list);
-    list.SaveToFile(dir.filePath(QStringLiteral("UyeList.qpf")));
-    qpBuildRegisterBook(book);
-    book.SaveToFile(dir.filePath(QStringLiteral("UyeKayitDefteri.qpf")));
-    TqpReport counts;
-    qpBuildMemberCounts(counts);
-    counts.SaveToFile(dir.filePath(QStringLiteral("UyeSayilari.qpf")));
-    TqpReport receipt;
-    qpBuildReceipt(receipt);
-    receipt.SaveToFile(dir.filePath(QStringLiteral("AlindiBelgesi.qpf")));
-    TqpReport debtors;
-    qpBuildDebtors(debtors);
-    debtors.SaveToFile(dir.filePath(QStringLiteral("BorcluUyeler.qpf")));
-    TqpReport reminder;
-    qpBuildReminder(reminder);
-    reminder.SaveToFile(dir.filePath(QStringLiteral("BorcHatirlatma.qpf")));
+    const QList<QPair<void (*)(TqpReport &), const char *>> templates{
+        {qpBuildMemberForm, "UyeForm.qpf"},         {qpBuildMemberList, "UyeList.qpf"},
+        {qpBuildRegisterBook, "UyeKayitDefteri.qpf"}, {qpBuildMemberCounts, "UyeSayilari.qpf"},
+        {qpBuildReceipt, "AlindiBelgesi.qpf"},      {qpBuildDebtors, "BorcluUyeler.qpf"},
+        {qpBuildReminder, "BorcHatirlatma.qpf"},
+    };
+    for (const auto &[build, file] : templates) {
+        TqpReport report;
+        build(report);
+        report.SaveToFile(dir.filePath(QLatin1String(file)));
+    }
 }
