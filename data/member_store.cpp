@@ -59,6 +59,22 @@ const QList<TableLayout> &layouts()
          {{"DernekAdi", ftString, 100}, {"DernekAdresi", ftMemo}, {"DernekKutukNo", ftString, 30},
           {"Imzalayan", ftString, 50}, {"ImzalayanGorevi", ftString, 50}},
          -1, 2},
+        // The dues books: receipts, the share of each receipt in the dues rows
+        // it paid (row 0: kept as credit) and the yearly assessment runs with
+        // the dues rows each added.
+        {"Makbuz.db",
+         {{"Seri", ftString, 5}, {"MakbuzNo", ftFloat}, {"Tarih", ftDate}, {"KayitNo", ftFloat},
+          {"Odeyen", ftString, 50}, {"Tutar", ftCurrency}, {"Aciklama", ftString, 255}, {"Tahsilci", ftString, 50},
+          {"Iptal", ftDate}},
+         -1, 3},
+        {"Odeme.db",
+         {{"Seri", ftString, 5}, {"MakbuzNo", ftFloat}, {"AidatSatir", ftFloat}, {"Tutar", ftCurrency},
+          {"Tahakkuk", ftFloat}},
+         -1, 3},
+        {"Tahakkuk.db",
+         {{"TahakkukNo", ftFloat}, {"Yil", ftString, 5}, {"Tutar", ftCurrency}, {"Oran", ftFloat}, {"Tarih", ftDate},
+          {"IlkSatir", ftFloat}, {"SonSatir", ftFloat}},
+         -1, 3},
     };
     return tables;
 }

@@ -17,7 +17,7 @@ namespace MemberStore {
 // The layout version this program writes. A register keeps its version in
 // its member table file (SQLite's user_version); files made before versions
 // were kept read as version 1.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 constexpr const char *kVersionFile = "Uye.db";
 // The version of the register in `folder` (its member table must exist).
 int RegisterVersion(const QString &folder);

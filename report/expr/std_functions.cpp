@@ -1,8 +1,10 @@
 #include "report/expr/std_functions.h"
 
 #include "report/core/conversions.h"
+#include "report/core/exceptions.h"
 #include "report/core/formatting.h"
 #include "report/core/string_table.h"
+#include "report/expr/amount_in_words.h"
 #include "report/expr/expr_globals.h"
 #include "report/expr/parser.h"
 
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <cmath>
 
 std::function<void(const TqpAggregateCall &call, Variant &value)> qpOnAggregate;
 
@@ -20,13 +23,13 @@ namespace {
 enum StdFunction {
     fnAvg, fnCount, fnDayOf, fnFormatDateTime, fnFormatFloat, fnFormatText, fnInput, fnLength, fnLowerCase,
     fnMax, fnMaxNum, fnMessageBox, fnMin, fnMinNum, fnMonthOf, fnNameCase, fnPos, fnSum, fnTrim, fnUpperCase,
-    fnYearOf,
+    fnYearOf, fnYaziyla,
 };
 
 constexpr const char *kNames[] = {
     "AVG", "COUNT", "DAYOF", "FORMATDATETIME", "FORMATFLOAT", "FORMATTEXT", "INPUT", "LENGTH", "LOWERCASE",
     "MAX", "MAXNUM", "MESSAGEBOX", "MIN", "MINNUM", "MONTHOF", "NAMECASE", "POS", "SUM", "TRIM", "UPPERCASE",
-    "YEAROF",
+    "YEAROF", "YAZIYLA",  // added later: appended so the older numbers hold
 };
 
 // Category message ids.
@@ -58,7 +61,7 @@ constexpr Desc kDescriptions[] = {
     {"NAMECASE", catText, 55371}, {"STRTODATE", catDateTime, 55372}, {"STRTOTIME", catDateTime, 55373},
     {"SUM", catAggregate, 55374}, {"TRIM", catText, 55375}, {"UPPERCASE", catText, 55376},
     {"YEAROF", catDateTime, 55377}, {"MAXNUM", catMath, 55412}, {"MINNUM", catMath, 55413},
-    {"POS", catText, 55414}, {"MESSAGEBOX", catOther, 55415},
+    {"POS", catText, 55414}, {"MESSAGEBOX", catOther, 55415}, {"YAZIYLA", catText, 55634},
 
     {"IF", catOther, 55378}, {"COPY", catText, 55379}, {"MOD", catMath, 55380}, {"STR", catText, 55381},
     {"NOT", catLogical, 55382}, {"AND", catLogical, 55383}, {"OR", catLogical, 55384},
@@ -175,6 +178,16 @@ int messageBox(const QString &text, const QString &title, int flags)
     }
 }
 
+// YAZIYLA(amount [, kuruş]): the amount plus the kuruş, rounded to the
+// kuruş, in words. Amounts beyond what words are given for do not convert.
+QString amountInWords(const Variant &p1, const Variant &p2)
+{
+    const double kurus = std::round(valueOf(p1).toReal() * 100) + std::round(valueOf(p2).toReal());
+    if (!(std::abs(kurus) < 1e17))
+        throw EConvertError(qpLoadStr(qpMsgInvalidFloat).arg(textOf(p1)));
+    return qpAmountInWords(qint64(kurus));
+}
+
 void aggregate(TqpAggregateCode code, const Variant &p1, const Variant &p2, const Variant &p3, Variant &value)
 {
     TqpAggregateCall call;
@@ -260,6 +273,7 @@ void TqpStdFunctionLibrary::DoFunction(int functionNo, const Variant &p1, const 
         value = sub.isEmpty() ? 0 : int(text.indexOf(sub)) + 1;
         break;
     }
+    case fnYaziyla: value = amountInWords(p1, p2); break;
     default: break;
     }
 }

@@ -4,6 +4,7 @@
 // for a treasurer's cross-tab of dues by member and year. A stop signal
 // ends the tool without a half-written file.
 
+#include "dues_ledger.h"
 #include "member_generator.h"
 #include "member_session.h"
 #include "member_store.h"
@@ -45,6 +46,22 @@ QString run(const QStringList &args, int *exitCode = nullptr)
 // Prepares a template over a working folder with the tool and writes the
 // result as PDF into the same folder; the PDF's path, or empty with the
 // tool's message in `error`.
+// The association's details of a test register: its name, register number
+// and who signs.
+void addAssociation(const QString &folder)
+{
+    TTable association;
+    association.DatabaseName = folder;
+    association.TableName = QStringLiteral("Dernek.db");
+    association.Open();
+    association.Append();
+    association.FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Eskişehir Dayanışma Derneği"));
+    association.FieldByName(QStringLiteral("DernekKutukNo"))->setAsString(QStringLiteral("26-041-099"));
+    association.FieldByName(QStringLiteral("Imzalayan"))->setAsString(QStringLiteral("Gülşen Aydın"));
+    association.FieldByName(QStringLiteral("ImzalayanGorevi"))->setAsString(QStringLiteral("Yönetim Kurulu Başkanı"));
+    association.Post();
+}
+
 QString toolPdf(const QString &templateFile, const QString &folder, const QString &stem, QString &error)
 {
     const QString qpp = QDir(folder).filePath(stem + QStringLiteral(".qpp"));
@@ -176,6 +193,54 @@ bool catchesStopSignals(qint64 pid)
         QThread::msleep(20);
     }
     return false;
+
+// A prepared register of members who entered in 2020 (those with a date
+// left then), with the association's details and the dues of `years`
+// assessed at `amount`.
+struct DuesMember {
+    double kayitNo;
+    const char *name;
+    QDate left;
+};
+void prepareDuesRegister(const QString &folder, const QList<DuesMember> &members, const QStringList &years, double amount)
+{
+    MemberStore::PrepareWorkingFolder(folder);
+    {
+        TTable t;
+        t.DatabaseName = folder;
+        t.TableName = QStringLiteral("Uye.db");
+        MemberStore::ConfigureTable(t);
+        t.Open();
+        for (const DuesMember &m : members) {
+            t.Append();
+            t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(m.kayitNo);
+            t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QString::fromUtf8(m.name));
+            t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate(2020, 1, 1));
+            if (m.left.isValid())
+                t.FieldByName(QStringLiteral("CikisTarihi"))->setValue(m.left);
+            t.Post();
+        }
+    }
+    addAssociation(folder);
+    for (const QString &year : years) {
+        DuesLedger::Assessment a;
+        a.year = year;
+        a.amount = amount;
+        DuesLedger::RunAssessment(folder, a);
+    }
+}
+
+// The text of a shipped template printed by the tool over a folder, page
+// by page, read back by pdftotext; empty with the tool's message in `error`.
+QStringList printedPages(const QString &templateFile, const QString &folder, QString &error)
+{
+    const QString pdf = toolPdf(templateFile, folder, QStringLiteral("cikti"), error);
+    if (pdf.isEmpty())
+        return {};
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -209,7 +274,8 @@ private slots:
         int rc = -1;
         run({QStringLiteral("templates"), out.path()}, &rc);
         QCOMPARE(rc, 0);
-        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf"}) {
+        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf", "BorcluUyeler.qpf",
+                                 "BorcHatirlatma.qpf"}) {
             const QString fresh = dumpWithoutDates(QDir(out.path()).filePath(QLatin1String(name)));
             QVERIFY2(fresh.contains(QLatin1String("object ")), qPrintable(fresh.left(300)));
             QCOMPARE(dumpWithoutDates(shipped(name)), fresh);
@@ -645,17 +711,8 @@ private slots:
                 t.FieldByName(QStringLiteral("CikisNedeni"))->setAsString(QString::fromUtf8(m.reason));
                 t.Post();
             }
-            TTable association;
-            association.DatabaseName = folder.path();
-            association.TableName = QStringLiteral("Dernek.db");
-            association.Open();
-            association.Append();
-            association.FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Eskişehir Dayanışma Derneği"));
-            association.FieldByName(QStringLiteral("DernekKutukNo"))->setAsString(QStringLiteral("26-041-099"));
-            association.FieldByName(QStringLiteral("Imzalayan"))->setAsString(QStringLiteral("Gülşen Aydın"));
-            association.FieldByName(QStringLiteral("ImzalayanGorevi"))->setAsString(QStringLiteral("Yönetim Kurulu Başkanı"));
-            association.Post();
         }
+        addAssociation(folder.path());
         const auto pdfText = [&](const char *templateName, const QString &stem) {
             QString error;
             const QString pdf = toolPdf(shipped(templateName), folder.path(), stem, error);
@@ -728,6 +785,87 @@ private slots:
         }
     }
 
+    // Receipts booked through the dues books, printed by the tool one a page:
+    // the amount in words, the association, and the cancelled one marked.
+    void receiptsPrintOneAPage()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
+        QTemporaryDir folder;
+        prepareDuesRegister(folder.path(), {{7, "Ayşe Kaya", {}}}, {QStringLiteral("2026")}, 1000);
+        DuesLedger::Payment p;
+        p.kayitNo = 7;
+        p.amount = 1250.5;
+        p.date = QDate(2026, 3, 14);
+        p.collector = QStringLiteral("Gülşen Aydın");
+        DuesLedger::Pay(folder.path(), p);
+        p.amount = 40;
+        p.payer = QStringLiteral("Mehmet Kaya");
+        const DuesLedger::Receipt wrong = DuesLedger::Pay(folder.path(), p);
+        DuesLedger::CancelReceipt(folder.path(), wrong.series, wrong.number);
+
+        QString error;
+        const QStringList pages = printedPages(shipped("AlindiBelgesi.qpf"), folder.path(), error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        QCOMPARE(pages.size(), 2);
+        const auto has = [](const QString &page, const char *what) {
+            return page.simplified().contains(QString::fromUtf8(what));
+        };
+        for (const char *what : {"ALINDI BELGESİ", "Seri: A Sıra No: 1", "Eskişehir Dayanışma Derneği", "26-041-099",
+                                 "14.03.2026", "Ayşe Kaya", "1.250,50", "Binikiyüzelli Türk Lirası Elli Kuruş",
+                                 "2026 aidatı 1.000,00", "alacak 250,50", "Gülşen Aydın"})
+            QVERIFY2(has(pages.at(0), what), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + pages.at(0)));
+        QVERIFY(!has(pages.at(0), "İPTAL"));
+        for (const char *what : {"Sıra No: 2", "İPTAL", "Mehmet Kaya", "Kırk Türk Lirası"})
+            QVERIFY2(has(pages.at(1), what), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + pages.at(1)));
+    }
+
+    // Active members who owe, with their open years and totals; those who
+    // paid everything and those who left are not listed.
+    void debtorsListAndRemindersShowOpenYears()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed; make deps installs it");
+        QTemporaryDir folder;
+        prepareDuesRegister(folder.path(), {{1, "Ayşe Kaya", {}}, {2, "Ali Şahin", {}}, {3, "Veli Öz", QDate(2025, 6, 30)}},
+                            {QStringLiteral("2025"), QStringLiteral("2026")}, 100);
+        for (const auto &[member, amount] : QList<QPair<double, double>>{{1, 30}, {2, 200}}) {
+            DuesLedger::Payment p;
+            p.kayitNo = member;
+            p.amount = amount;
+            DuesLedger::Pay(folder.path(), p);
+        }
+        QString error;
+        const QStringList pages = printedPages(shipped("BorcluUyeler.qpf"), folder.path(), error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        const QString out = pages.join(QLatin1Char(' ')).simplified();
+        for (const char *what : {"BORÇLU ÜYELER", "Eskişehir Dayanışma Derneği", "1 Ayşe Kaya", "2025 100,00 30,00 70,00",
+                                 "2026 100,00 0,00 100,00", "Toplam borç: 170,00 TL", "Borçlu üye: 1",
+                                 "Genel toplam: 170,00 TL"})
+            QVERIFY2(out.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + out));
+        QVERIFY(!out.contains(QStringLiteral("Ali")));
+        QVERIFY(!out.contains(QStringLiteral("Veli")));
+
+        // The reminder: one letter a debtor, with the open years and total.
+        DuesLedger::Payment p;
+        p.kayitNo = 2;
+        p.amount = 10;
+        DuesLedger::Assessment a;
+        a.year = QStringLiteral("2027");
+        a.amount = 50;
+        DuesLedger::RunAssessment(folder.path(), a); // Ali owes 40 of 2027 after the payment below
+        DuesLedger::Pay(folder.path(), p);
+        const QStringList letters = printedPages(shipped("BorcHatirlatma.qpf"), folder.path(), error);
+        QCOMPARE(letters.size(), 2);
+        const QString first = letters.at(0).simplified(), second = letters.at(1).simplified();
+        for (const char *what : {"Eskişehir Dayanışma Derneği", "Sayın Ayşe Kaya,", "2025 70,00 TL", "2026 100,00 TL",
+                                 "2027 50,00 TL", "Toplam: 220,00 TL", "Gülşen Aydın"})
+            QVERIFY2(first.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + first));
+        for (const char *what : {"Sayın Ali Şahin,", "2027 40,00 TL", "Toplam: 40,00 TL"})
+            QVERIFY2(second.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1String("\n") + second));
+        QVERIFY(!second.contains(QStringLiteral("2025")));
+    }
+
     // A real printer leaves a border of a few millimetres unprinted: every
     // object of the portrait templates lies inside the printable area of A4 and at
     // least 10 mm from every edge of the paper.
@@ -737,6 +875,9 @@ private slots:
         QTest::newRow("member form") << QStringLiteral("UyeForm.qpf");
         QTest::newRow("member list") << QStringLiteral("UyeList.qpf");
         QTest::newRow("member counts") << QStringLiteral("UyeSayilari.qpf");
+        QTest::newRow("receipt") << QStringLiteral("AlindiBelgesi.qpf");
+        QTest::newRow("debtors") << QStringLiteral("BorcluUyeler.qpf");
+        QTest::newRow("reminder") << QStringLiteral("BorcHatirlatma.qpf");
     }
     void templatesStayInsideThePaper()
     {

@@ -5,8 +5,10 @@
 // and the report "qpReport1" whose main data set it is, and the member's dues
 // "Table2" over Aidat.db following the member by number, "DataSource2" and
 // "qpDBDataSet2" (the dues table opens only when a template walks it), the
-// whole member table "Table3" / "qpDBDataSet3" for the register book, and
-// the association's details. A template prepares the same here as in the
+// whole member table "Table3" / "qpDBDataSet3" for the register book, the
+// dues receipts "Table4" / "qpDBDataSet4" for the receipt, today's debtors
+// "Table5" with their open dues rows "Table6" for the debtors' list, and the
+// association's details. A template prepares the same here as in the
 // program.
 
 #include <QObject>
@@ -37,6 +39,17 @@ public:
     TTable *Table3 = nullptr;
     TDataSource *DataSource3 = nullptr;
     TqpDBDataSet *qpDBDataSet3 = nullptr;
+    // The dues receipts, for the receipt template.
+    TTable *Table4 = nullptr;
+    TDataSource *DataSource4 = nullptr;
+    TqpDBDataSet *qpDBDataSet4 = nullptr;
+    // Today's debtors ("Table5") and their open dues rows ("Table6").
+    TTable *Table5 = nullptr;
+    TDataSource *DataSource5 = nullptr;
+    TqpDBDataSet *qpDBDataSet5 = nullptr;
+    TTable *Table6 = nullptr;
+    TDataSource *DataSource6 = nullptr;
+    TqpDBDataSet *qpDBDataSet6 = nullptr;
     // The association's details: a container "DernekBilgileri1" with its
     // "Table1" over Dernek.db, as the program's window of that name.
     QObject Association;

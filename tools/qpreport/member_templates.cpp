@@ -37,6 +37,20 @@ constexpr int kMargin = 40;
 constexpr int kContentWidth = kSheetWidth - 2 * kMargin;
 constexpr int kContentBottom = kSheetHeight - kMargin;
 
+// A field of one of the printing session's tables, as a text object holds it.
+QString tableField(const char *table, const char *name)
+{
+    return QStringLiteral("[%1.\"%2\"]").arg(QLatin1String(table), QLatin1String(name));
+}
+
+// Gives a report its title and the association's details to print.
+void associationReport(TqpReport &report, const QString &title)
+{
+    report.Title = title;
+    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
+                            MemberStore::AssociationVariables());
+}
+
 class Builder {
 public:
     explicit Builder(TqpReport &report, TPrinterOrientation orientation = poPortrait) : m_report(report), m_orientation(orientation)
@@ -446,10 +460,8 @@ void qpBuildDuesTable(TqpReport &report, int firstYear, int years)
 void qpBuildRegisterBook(TqpReport &report)
 {
     Builder b(report, poLandscape);
-    report.Title = QStringLiteral("Üye Kayıt Defteri");
+    associationReport(report, QStringLiteral("Üye Kayıt Defteri"));
     report.DoublePassReport = true; // "page n / total" on every page
-    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
-                            MemberStore::AssociationVariables());
     // A4 across: 1069 units wide, 989 between the margins.
     constexpr int sheetWidth = kSheetHeight, contentWidth = sheetWidth - 2 * kMargin;
     constexpr int sheetHeight = kSheetWidth;
@@ -531,9 +543,7 @@ void qpBuildRegisterBook(TqpReport &report)
 void qpBuildMemberCounts(TqpReport &report)
 {
     Builder b(report);
-    report.Title = QStringLiteral("Üye Sayıları");
-    qpAddDictionaryCategory(report.Dictionary, QLatin1String(MemberStore::kAssociationCategory),
-                            MemberStore::AssociationVariables());
+    associationReport(report, QStringLiteral("Üye Sayıları"));
     // Printed once: a report title band holding the whole table.
     b.band(QStringLiteral("Baslik"), btReportTitle, kMargin, 460);
     b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 44, kContentWidth, 24, 12, fsBold);
@@ -586,17 +596,160 @@ void qpBuildMemberCounts(TqpReport &report)
         ->Flags = flWordWrap;
 }
 
+void qpBuildReceipt(TqpReport &report)
+{
+    Builder b(report);
+    associationReport(report, QStringLiteral("Alındı Belgesi"));
+    const auto receipt = [](const char *name) { return tableField("Table4", name); };
+    // One receipt a page, in the upper half of the sheet as on the printed
+    // forms; every object can be moved onto an office's own forms.
+    TqpBandView *band = b.band(QStringLiteral("Makbuz"), btMasterData, kMargin, 470, flFormNewPage);
+    band->FormatStr = QStringLiteral("qpDBDataSet4");
+    const int top = kMargin;
+    TqpMemoView *frame = b.text(QStringLiteral("Cerceve"), QString(), kMargin, top, kContentWidth, 460);
+    frame->FrameTyp = qpftLeft | qpftTop | qpftRight | qpftBottom;
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin + 10, top + 10, 440, 24, 12, fsBold);
+    b.text(QStringLiteral("KutukNo"), QStringLiteral("Dernek Kütük No: [DernekKutukNo]"), kMargin + 10, top + 34, 440, 20, 9);
+    b.text(QStringLiteral("SeriNo"), QStringLiteral("Seri: %1   Sıra No: %2").arg(receipt("Seri"), receipt("MakbuzNo")),
+           kMargin + kContentWidth - 230, top + 10, 220, 24, 11, fsBold, qptaRight);
+    b.text(QStringLiteral("Baslik"), QStringLiteral("ALINDI BELGESİ"), kMargin, top + 64, kContentWidth, 30, 16, fsBold,
+           qptaCenter);
+    // A cancelled receipt stays in the books and says so.
+    b.text(QStringLiteral("Iptal"), QStringLiteral("[IF(FIELDISNULL('Table4.Iptal'), '', 'İPTAL')]"),
+           kMargin + kContentWidth - 200, top + 64, 190, 30, 16, fsBold, qptaRight)
+        ->Font.Color = 0x0000C0; // red (blue in the high byte)
+    int y = top + 110;
+    const int width = kContentWidth - 20;
+    const auto line = [&](const QString &name, const QString &label, const QString &value) {
+        TqpMemoView *v = b.row(name, label, value, y, width);
+        v->Flags = flWordWrap;
+        y += 30;
+        return v;
+    };
+    TqpMemoView *date = line(QStringLiteral("Tarih"), QStringLiteral("Tarih"), receipt("Tarih"));
+    date->Format = kCustomDate;
+    date->FormatStr = kDatePicture;
+    line(QStringLiteral("Odeyen"), QStringLiteral("Ödeyen"), receipt("Odeyen"));
+    line(QStringLiteral("UyeNo"), QStringLiteral("Üye Kayıt No"), receipt("KayitNo"))->Format = kWholeNumber;
+    line(QStringLiteral("Tutar"), QStringLiteral("Tutar (rakamla)"), receipt("Tutar"))->Format = kMoney;
+    line(QStringLiteral("Yaziyla"), QStringLiteral("Tutar (yazıyla)"), QStringLiteral("[YAZIYLA(%1)]").arg(receipt("Tutar").mid(1).chopped(1)));
+    line(QStringLiteral("Aciklama"), QStringLiteral("Ne için alındığı"), QStringLiteral("Üye aidatı: %1").arg(receipt("Aciklama")));
+    y += 20;
+    b.text(QStringLiteral("TahsilEden"), QStringLiteral("Tahsil Eden\n%1").arg(receipt("Tahsilci")), kMargin + 10, y, 300, 40, 9,
+           fsBold, qptaCenter)
+        ->Flags = flWordWrap;
+    b.text(QStringLiteral("Imza"), QStringLiteral("İmza"), kMargin + kContentWidth - 310, y, 300, 20, 9, fsBold, qptaCenter);
+    TqpMemoView *sign = b.text(QStringLiteral("ImzaYeri"), QString(), kMargin + kContentWidth - 260, y + 60, 200, 10);
+    sign->FrameTyp = qpftBottom;
+}
+
+void qpBuildDebtors(TqpReport &report)
+{
+    Builder b(report);
+    associationReport(report, QStringLiteral("Borçlu Üyeler"));
+    const auto member = [](const char *name) { return tableField("Table5", name); };
+    const auto due = [](const char *name) { return tableField("Table6", name); };
+    b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 70, flOnFirstPage);
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 42, kContentWidth - 200, 24, 12, fsBold);
+    b.text(QStringLiteral("Baslik"), QStringLiteral("BORÇLU ÜYELER"), kMargin, 70, 400, 26, 14, fsBold);
+    b.text(QStringLiteral("Tarih"), QStringLiteral("[FORMATDATETIME('dd.mm.yyyy', DATE)] tarihi itibarıyla"),
+           kMargin + kContentWidth - 260, 70, 260, 26, 9, 0, qptaRight);
+    // A member, then each open year below the name, then the member's total.
+    b.band(QStringLiteral("Uye"), btMasterData, 130, 24)->FormatStr = QStringLiteral("qpDBDataSet5");
+    struct Column {
+        const char *name, *caption;
+        int left, width;
+    };
+    const Column columns[] = {{"Aidat", "Aidat", 200, 120}, {"Alinan", "Alınan", 320, 120}, {"Kalan", "Kalan", 440, 120}};
+    // The member's name, with the captions of the year columns beside it.
+    b.heading(QStringLiteral("UyeAdi"), QStringLiteral("%1  %2").arg(member("KayitNo"), member("AdiSoyadi")), 130, 200);
+    for (const Column &c : columns) {
+        TqpMemoView *caption = b.text(QStringLiteral("Baslik%1").arg(QLatin1String(c.name)), QString::fromUtf8(c.caption),
+                                      kMargin + c.left, 130, c.width, 22, 9, fsBold, qptaRight);
+        caption->FillColor = kHeadingFill;
+    }
+    b.text(QStringLiteral("BaslikBosluk"), QString(), kMargin + 560, 130, kContentWidth - 560, 22)->FillColor = kHeadingFill;
+    b.band(QStringLiteral("Yil"), btDetailData, 170, 20)->FormatStr = QStringLiteral("qpDBDataSet6");
+    b.text(QStringLiteral("YilNo"), due("Yil"), kMargin + 20, 170, 160, 20);
+    for (const Column &c : columns) {
+        TqpMemoView *v = b.text(QStringLiteral("Yil%1").arg(QLatin1String(c.name)), due(c.name), kMargin + c.left, 170,
+                                c.width, 20, 9, 0, qptaRight);
+        v->Format = kMoney;
+        v->FrameTyp = qpftBottom;
+        v->FrameColor = kRuleColour;
+    }
+    b.band(QStringLiteral("UyeToplami"), btDetailFooter, 210, 30);
+    TqpMemoView *total = b.text(QStringLiteral("UyeBorcu"), QStringLiteral("Toplam borç: %1 TL").arg(member("Kalan")),
+                                kMargin + 200, 210, 360, 22, 9, fsBold, qptaRight);
+    total->Format = kMoney;
+    b.band(QStringLiteral("Ozet"), btReportSummary, 260, 40);
+    b.rule(QStringLiteral("OzetCizgisi"), 262);
+    b.text(QStringLiteral("BorcluSayisi"), QStringLiteral("Borçlu üye: [COUNT(Uye)]"), kMargin, 268, 300, 24, 10, fsBold);
+    TqpMemoView *all = b.text(QStringLiteral("GenelToplam"),
+                              QStringLiteral("Genel toplam: [SUM(%1)] TL").arg(member("Kalan").mid(1).chopped(1)),
+                              kMargin + 300, 268, kContentWidth - 300, 24, 10, fsBold, qptaRight);
+    all->Format = kMoney;
+}
+
+void qpBuildReminder(TqpReport &report)
+{
+    Builder b(report);
+    associationReport(report, QStringLiteral("Borç Hatırlatma"));
+    const auto member = [](const char *name) { return tableField("Table5", name); };
+    // A letter a debtor: the association's heading, the member's address,
+    // the open years, the total and the signature.
+    b.band(QStringLiteral("Uye"), btMasterData, kMargin, 330, flFormNewPage)->FormatStr = QStringLiteral("qpDBDataSet5");
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, kMargin, kContentWidth, 26, 13, fsBold, qptaCenter);
+    b.text(QStringLiteral("DernekAdresi"), QStringLiteral("[DernekAdresi]"), kMargin, kMargin + 26, kContentWidth, 20, 9, 0,
+           qptaCenter);
+    b.rule(QStringLiteral("BaslikCizgisi"), kMargin + 50);
+    b.text(QStringLiteral("Tarih"), QStringLiteral("[FORMATDATETIME('dd.mm.yyyy', DATE)]"), kMargin + kContentWidth - 150,
+           kMargin + 60, 150, 20, 10, 0, qptaRight);
+    b.text(QStringLiteral("Alici"), QStringLiteral("%1\n%2").arg(member("AdiSoyadi"), member("EvAdresi")), kMargin, kMargin + 90,
+           320, 70, 10)
+        ->Flags = flWordWrap;
+    b.text(QStringLiteral("Konu"), QStringLiteral("Konu: Üyelik aidatı borcu"), kMargin, kMargin + 175, kContentWidth, 20, 10, fsBold);
+    b.text(QStringLiteral("Metin"),
+           QStringLiteral("Sayın %1,\nDerneğimizin kayıtlarına göre aşağıdaki yıllara ait üyelik aidatınız ödenmemiş "
+                          "görünmektedir. Borcunuzu en kısa zamanda ödemenizi rica ederiz. Ödemenizi bu yazıdan önce "
+                          "yaptıysanız yazımızı dikkate almayınız.")
+               .arg(member("AdiSoyadi")),
+           kMargin, kMargin + 205, kContentWidth, 80, 10)
+        ->Flags = flWordWrap;
+    TqpMemoView *yearCaption = b.text(QStringLiteral("YilBaslik"), QStringLiteral("Yıl"), kMargin + 100, kMargin + 300, 150, 22, 10,
+                                      fsBold);
+    TqpMemoView *owedCaption = b.text(QStringLiteral("KalanBaslik"), QStringLiteral("Ödenmemiş tutar"), kMargin + 250,
+                                      kMargin + 300, 180, 22, 10, fsBold, qptaRight);
+    for (TqpMemoView *m : {yearCaption, owedCaption})
+        m->FillColor = kHeadingFill;
+    b.band(QStringLiteral("Yil"), btDetailData, 400, 22)->FormatStr = QStringLiteral("qpDBDataSet6");
+    b.text(QStringLiteral("YilNo"), QStringLiteral("[Table6.\"Yil\"]"), kMargin + 100, 400, 150, 22, 10);
+    TqpMemoView *open = b.text(QStringLiteral("YilKalan"), QStringLiteral("[Table6.\"Kalan\"] TL"), kMargin + 250, 400, 180, 22,
+                               10, 0, qptaRight);
+    open->Format = kMoney;
+    open->FrameTyp = qpftBottom;
+    open->FrameColor = kRuleColour;
+    b.band(QStringLiteral("Toplam"), btDetailFooter, 440, 160);
+    TqpMemoView *total = b.text(QStringLiteral("ToplamBorc"), QStringLiteral("Toplam: %1 TL").arg(member("Kalan")), kMargin + 100,
+                                440, 330, 24, 10, fsBold, qptaRight);
+    total->Format = kMoney;
+    b.text(QStringLiteral("Imza"), QStringLiteral("[Imzalayan]\n[ImzalayanGorevi]"), kMargin + kContentWidth - 300, 500, 300, 40,
+           10, 0, qptaCenter)
+        ->Flags = flWordWrap;
+}
+
 void qpWriteMemberTemplates(const QString &folder)
 {
     const QDir dir(folder);
-    TqpReport form, list, book;
-    qpBuildMemberForm(form);
-    form.SaveToFile(dir.filePath(QStringLiteral("UyeForm.qpf")));
-    qpBuildMemberList(list);
-    list.SaveToFile(dir.filePath(QStringLiteral("UyeList.qpf")));
-    qpBuildRegisterBook(book);
-    book.SaveToFile(dir.filePath(QStringLiteral("UyeKayitDefteri.qpf")));
-    TqpReport counts;
-    qpBuildMemberCounts(counts);
-    counts.SaveToFile(dir.filePath(QStringLiteral("UyeSayilari.qpf")));
+    const QList<QPair<void (*)(TqpReport &), const char *>> templates{
+        {qpBuildMemberForm, "UyeForm.qpf"},         {qpBuildMemberList, "UyeList.qpf"},
+        {qpBuildRegisterBook, "UyeKayitDefteri.qpf"}, {qpBuildMemberCounts, "UyeSayilari.qpf"},
+        {qpBuildReceipt, "AlindiBelgesi.qpf"},      {qpBuildDebtors, "BorcluUyeler.qpf"},
+        {qpBuildReminder, "BorcHatirlatma.qpf"},
+    };
+    for (const auto &[build, file] : templates) {
+        TqpReport report;
+        build(report);
+        report.SaveToFile(dir.filePath(QLatin1String(file)));
+    }
 }

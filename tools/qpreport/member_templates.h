@@ -31,6 +31,21 @@ void qpBuildRegisterBook(TqpReport &report);
 // variables the printing program sets (MemberStore::YearCounts).
 void qpBuildMemberCounts(TqpReport &report);
 
-// Builds the four and saves them as "UyeForm.qpf", "UyeList.qpf",
-// "UyeKayitDefteri.qpf" and "UyeSayilari.qpf" in the folder.
+// The receipt for a dues payment ("AlindiBelgesi.qpf"), one a page over
+// the receipts "Table4": series and number, the association, date, payer,
+// the amount in figures and in words, what it paid, the collector and a
+// place to sign; "İPTAL" on a cancelled one.
+void qpBuildReceipt(TqpReport &report);
+
+// The debtors' list ("BorcluUyeler.qpf") as of today: each active member
+// who owes, their open years and total, and the overall total.
+void qpBuildDebtors(TqpReport &report);
+
+// The reminder letter ("BorcHatirlatma.qpf"), one page a debtor: the
+// association's heading, the member's address, the open years and total.
+void qpBuildReminder(TqpReport &report);
+
+// Builds them all and saves them as "UyeForm.qpf", "UyeList.qpf",
+// "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf", "BorcluUyeler.qpf" and
+// "BorcHatirlatma.qpf" in the folder.
 void qpWriteMemberTemplates(const QString &folder);

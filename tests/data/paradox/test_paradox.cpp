@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(snapshot(m_old), before); // the old files are read, never changed
         QVERIFY(!QFileInfo::exists(QDir(m_new).filePath(QLatin1String(ParadoxImport::kErrorFile))));
         QCOMPARE(QDir(m_new).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Sehir.db", "Uye.db"}));
+                 QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db", "Tahakkuk.db", "Uye.db"}));
 
         auto uye = openTable(m_new, "Uye.db");
         QCOMPARE(uye->RecordCount(), 3);
@@ -371,7 +371,7 @@ private slots:
         for (auto it = moved.begin(); it != moved.end(); ++it)
             QCOMPARE(after.value(it.key()), it.value());
         QCOMPARE(QDir(m_old).entryList(QDir::Files | QDir::Hidden),
-                 QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "PDOXUSRS.LCK", "Sehir.db", "Uye.db"}));
+                 QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "PDOXUSRS.LCK", "Sehir.db", "Tahakkuk.db", "Uye.db"}));
         QCOMPARE(openTable(m_old, "Uye.db")->RecordCount(), 3);
         // Run again, the folder now holds a register and is refused.
         const auto done = snapshot(m_old);
@@ -756,7 +756,7 @@ private slots:
         for (auto it = before.begin(); it != before.end(); ++it)
             QCOMPARE(after.value(QStringLiteral("Eski/") + it.key()), it.value());
         QCOMPARE(QDir(m_old).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList({"Aidat.db", "Dernek.db", "Eski", "Ilce.db", "Mahal.db", "Sehir.db", "Uye.db", "UyeForm.qpf",
+                 QStringList({"Aidat.db", "Dernek.db", "Eski", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db", "Tahakkuk.db", "Uye.db", "UyeForm.qpf",
                               "UyeKayitDefteri.qpf", "UyeList.qpf", "UyeSayilari.qpf"}));
         QCOMPARE(openTable(m_old, "Uye.db")->RecordCount(), 15000);
         QCOMPARE(openTable(m_old, "Aidat.db")->RecordCount(), 2);

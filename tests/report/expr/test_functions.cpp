@@ -211,6 +211,8 @@ private slots:
         QTest::newRow("date") << QStringLiteral("DAYOF('31.02.2004')");
         QTest::newRow("buttons") << QStringLiteral("MESSAGEBOX('a', 'b', 'c')");
         QTest::newRow("expression") << QStringLiteral("LENGTH(2abc)");
+        QTest::newRow("amount in words") << QStringLiteral("YAZIYLA('abc')");
+        QTest::newRow("amount beyond words") << QStringLiteral("YAZIYLA(1e20)");
     }
 
     void argumentsThatDoNotConvertRaise()
@@ -475,6 +477,44 @@ private slots:
         qpUnregisterContainer(&form);
     }
 
+    // Receipt spelling: the lira part one word, "Bin" and "Yüz" without
+    // "Bir", kuruş only when there are any, in Turkish capitals.
+    void amountInWords_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char *e, const char *x) { QTest::newRow(e) << QString::fromUtf8(e) << QString::fromUtf8(x); };
+        row("YAZIYLA(0)", "Sıfır Türk Lirası");
+        row("YAZIYLA(1)", "Bir Türk Lirası");
+        row("YAZIYLA(10)", "On Türk Lirası");
+        row("YAZIYLA(11)", "Onbir Türk Lirası");
+        row("YAZIYLA(100)", "Yüz Türk Lirası");
+        row("YAZIYLA(101)", "Yüzbir Türk Lirası");
+        row("YAZIYLA(1000)", "Bin Türk Lirası");
+        row("YAZIYLA(1001)", "Binbir Türk Lirası");
+        row("YAZIYLA(2000)", "İkibin Türk Lirası");
+        row("YAZIYLA(1000000)", "Birmilyon Türk Lirası");
+        row("YAZIYLA(1001000)", "Birmilyonbin Türk Lirası");
+        row("YAZIYLA(123456789)", "Yüzyirmiüçmilyondörtyüzellialtıbinyediyüzseksendokuz Türk Lirası");
+        row("YAZIYLA(2000000000)", "İkimilyar Türk Lirası");
+        row("YAZIYLA(1250,50)", "Binikiyüzelli Türk Lirası Elli Kuruş");
+        row("YAZIYLA(1250.5)", "Binikiyüzelli Türk Lirası Elli Kuruş");
+        row("YAZIYLA(0,5)", "Sıfır Türk Lirası Beş Kuruş");
+        row("YAZIYLA(0.01)", "Sıfır Türk Lirası Bir Kuruş");
+        row("YAZIYLA(99,99)", "Doksandokuz Türk Lirası Doksandokuz Kuruş");
+        row("YAZIYLA(12.345)", "Oniki Türk Lirası Otuzbeş Kuruş");  // rounded to the kuruş
+        row("YAZIYLA(0.999)", "Bir Türk Lirası");
+        row("YAZIYLA('1250', 150)", "Binikiyüzellibir Türk Lirası Elli Kuruş");  // kuruş carry over
+        row("YAZIYLA(-5)", "Eksi Beş Türk Lirası");
+    }
+
+    void amountInWords()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(calc(expression)), QLatin1String("String ") + expected);
+    }
+
     void descriptionsByCategory()
     {
         QStringList categories;
@@ -514,6 +554,10 @@ private slots:
                  QStringLiteral("TOTALPAGES/Toplam sayfa sayisi."));
         QCOMPARE(qpInstalledFunctions.GetFunctionDesc(QStringLiteral("FIELDISNULL")),
                  QStringLiteral("FIELDISNULL(<FieldName>)/Returns 'true' if DB-field is null"));
+        const QString words = qpInstalledFunctions.GetFunctionDesc(QStringLiteral("yaziyla"));
+        QVERIFY2(words.startsWith(QString::fromUtf8("YAZIYLA(<Tutar> [,Kuruş])/")), qPrintable(words));
+        qpInstalledFunctions.GetFunctionList(QStringLiteral("Metin"), names);
+        QVERIFY(names.contains(QStringLiteral("YAZIYLA")));
         QCOMPARE(qpInstalledFunctions.GetFunctionDesc(QStringLiteral("NOSUCH")), QString());
     }
 

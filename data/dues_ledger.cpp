@@ -1,0 +1,519 @@
+#include "dues_ledger.h"
+
+#include "db_error.h"
+#include "field.h"
+#include "member_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <atomic>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The year a member's balance from before the dues history takes.
+const char *const kCarriedOver = "Devir";
+constexpr double kCent = 0.005;
+
+double money(double x) { return std::round(x * 100) / 100; }
+
+QString figure(double x) { return QLocale(QLocale::Turkish, QLocale::Turkey).toString(x, 'f', 2); }
+
+QString memberNo(double kayitNo) { return QString::number(kayitNo, 'g', 15); }
+
+QString dateText(const QDate &d) { return (d.isValid() ? d : QDate::currentDate()).toString(Qt::ISODate); }
+
+// One connection over the member table with the other tables of the books
+// attached: a transaction spans all of their files.
+class Books {
+public:
+    explicit Books(const QString &folder)
+        : m_name(QStringLiteral("zelvan-dues-%1").arg(++s_count))
+    {
+        const QDir dir(folder);
+        if (MemberStore::RegisterVersion(dir.path()) < 3)
+            throw EDatabaseError(QStringLiteral("Kayıt defteri aidat hesapları için yükseltilmemiş: %1")
+                                     .arg(QDir::toNativeSeparators(dir.absolutePath())));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(dir.filePath(QLatin1String(MemberStore::kVersionFile)));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            throw EDatabaseError(QStringLiteral("Kayıt defteri açılamadı: %1").arg(db.lastError().text()));
+        for (const char *file : {"Aidat.db", "Makbuz.db", "Odeme.db", "Tahakkuk.db"}) {
+            const QString path = dir.filePath(QLatin1String(file));
+            if (!QFileInfo::exists(path))
+                throw EDatabaseError(QStringLiteral("Tablo dosyası bulunamadı: %1").arg(QDir::toNativeSeparators(path)));
+            exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QFileInfo(path).completeBaseName()), {path});
+        }
+        // Looking a member's rows and a receipt's shares up without reading
+        // the whole table; a receipt number can exist only once.
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Aidat.AidatKayitNo ON Aidat (KayitNo)"));
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Odeme.OdemeMakbuz ON Odeme (Seri, MakbuzNo)"));
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Odeme.OdemeSatir ON Odeme (AidatSatir)"));
+        exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Makbuz.MakbuzNumarasi ON Makbuz (Seri, MakbuzNo)"));
+        exec(QStringLiteral("CREATE TEMP TABLE Etkilenen (KayitNo DOUBLE PRIMARY KEY)"));
+    }
+    ~Books()
+    {
+        m_touch.reset();
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (m_open)
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Books(const Books &) = delete;
+    Books &operator=(const Books &) = delete;
+
+    // Takes the write lock at once, so the numbers read are still the
+    // largest when written.
+    void begin()
+    {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_open = true;
+        exec(QStringLiteral("DELETE FROM temp.Etkilenen"));
+    }
+    void commit()
+    {
+        exec(QStringLiteral("COMMIT"));
+        m_open = false;
+    }
+
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            fail(q);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            fail(q);
+        return q;
+    }
+    // A statement run many times with different values.
+    QSqlQuery prepared(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (!q.prepare(sql))
+            fail(q);
+        return q;
+    }
+    QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = exec(sql, values);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    void touch(double kayitNo)
+    {
+        if (!m_touch)
+            m_touch = prepared(QStringLiteral("INSERT OR IGNORE INTO temp.Etkilenen VALUES (?)"));
+        m_touch->addBindValue(kayitNo);
+        if (!m_touch->exec())
+            fail(*m_touch);
+    }
+
+    // Members about to get their first dues row keep what their own fields
+    // said as a carried-over row, so no balance is lost to the sums.
+    void openAccounts()
+    {
+        exec(QStringLiteral("INSERT INTO Aidat.Aidat (KayitNo, Yil, Aidat, Alinan, Kalan) "
+                            "SELECT u.KayitNo, '%1', round(coalesce(u.Aidat, 0), 2), round(coalesce(u.Alinan, 0), 2), "
+                            "round(coalesce(u.Aidat, 0) - coalesce(u.Alinan, 0), 2) "
+                            "FROM temp.Etkilenen e CROSS JOIN main.Uye u ON u.KayitNo = e.KayitNo "
+                            "WHERE (coalesce(u.Aidat, 0) <> 0 OR coalesce(u.Alinan, 0) <> 0) "
+                            "AND NOT EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.KayitNo = u.KayitNo)")
+                 .arg(QLatin1String(kCarriedOver)));
+    }
+
+    // The touched members with dues rows take their sums.
+    void syncMembers()
+    {
+        exec(QStringLiteral("UPDATE main.Uye SET "
+                            "Aidat = (SELECT round(total(h.Aidat), 2) FROM Aidat.Aidat h WHERE h.KayitNo = Uye.KayitNo), "
+                            "Alinan = (SELECT round(total(h.Alinan), 2) FROM Aidat.Aidat h WHERE h.KayitNo = Uye.KayitNo) "
+                            "WHERE KayitNo IN (SELECT KayitNo FROM temp.Etkilenen) "
+                            "AND EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.KayitNo = Uye.KayitNo)"));
+    }
+
+private:
+    [[noreturn]] static void fail(const QSqlQuery &q)
+    {
+        throw EDatabaseError(QStringLiteral("Aidat hesapları yazılamadı: %1").arg(q.lastError().text()));
+    }
+
+    static inline std::atomic<int> s_count{0};
+    QString m_name;
+    bool m_open = false;
+    std::optional<QSqlQuery> m_touch;
+};
+
+struct Period {
+    QString first, last;
+};
+
+Period periodOf(const QString &year)
+{
+    bool ok = false;
+    const int y = year.trimmed().toInt(&ok);
+    if (!ok || y < 1900 || y > 9999)
+        throw EDatabaseError(QStringLiteral("Geçersiz yıl: %1").arg(year));
+    return {QDate(y, 1, 1).toString(Qt::ISODate), QDate(y, 12, 31).toString(Qt::ISODate)};
+}
+
+struct Due {
+    double kayitNo = 0;
+    double amount = 0;
+    double rate = 100;
+};
+
+// Members active in the year without a row for it, with what they owe.
+QList<Due> missingDues(Books &books, const DuesLedger::Assessment &assessment)
+{
+    const Period period = periodOf(assessment.year);
+    QHash<double, double> remembered;
+    QSqlQuery q = books.exec(QStringLiteral(
+        "SELECT KayitNo, Oran FROM Aidat.Aidat WHERE rowid IN "
+        "(SELECT max(rowid) FROM Aidat.Aidat WHERE Oran IS NOT NULL GROUP BY KayitNo)"));
+    while (q.next())
+        if (std::abs(q.value(1).toDouble() - 100) > 1e-9)
+            remembered.insert(q.value(0).toDouble(), q.value(1).toDouble());
+    QSet<double> assessed;
+    q = books.exec(QStringLiteral("SELECT KayitNo FROM Aidat.Aidat WHERE trim(Yil) = ?"), {assessment.year.trimmed()});
+    while (q.next())
+        assessed.insert(q.value(0).toDouble());
+    QList<Due> dues;
+    q = books.exec(QStringLiteral("SELECT KayitNo FROM main.Uye WHERE coalesce(GirisTarihi, '') <> '' AND GirisTarihi <= ? "
+                                  "AND (coalesce(CikisTarihi, '') = '' OR CikisTarihi > ?) ORDER BY KayitNo"),
+                   {period.last, period.first});
+    while (q.next()) {
+        const double k = q.value(0).toDouble();
+        if (assessed.contains(k))
+            continue;
+        const double rate = assessment.memberRates.value(k, remembered.value(k, assessment.rate));
+        dues.append({k, money(assessment.amount * rate / 100), rate});
+    }
+    return dues;
+}
+
+// Credit shares of the member's valid receipts, oldest first: (row, amount).
+QList<QPair<qint64, double>> creditShares(Books &books, double kayitNo)
+{
+    QList<QPair<qint64, double>> shares;
+    QSqlQuery q = books.exec(QStringLiteral(
+        "SELECT o.rowid, o.Tutar FROM Odeme.Odeme o JOIN Makbuz.Makbuz m ON m.Seri = o.Seri AND m.MakbuzNo = o.MakbuzNo "
+        "WHERE m.KayitNo = ? AND m.Iptal IS NULL AND o.AidatSatir = 0 AND o.Tutar > 0 ORDER BY o.rowid"),
+        {kayitNo});
+    while (q.next())
+        shares.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+    return shares;
+}
+
+QSet<double> membersWithCredit(Books &books)
+{
+    QSet<double> members;
+    QSqlQuery q = books.exec(QStringLiteral(
+        "SELECT DISTINCT m.KayitNo FROM Odeme.Odeme o JOIN Makbuz.Makbuz m ON m.Seri = o.Seri AND m.MakbuzNo = o.MakbuzNo "
+        "WHERE m.Iptal IS NULL AND o.AidatSatir = 0 AND o.Tutar > 0"));
+    while (q.next())
+        members.insert(q.value(0).toDouble());
+    return members;
+}
+
+// Moves up to `amount` of the member's credit onto dues row `row`, as
+// shares of the receipts that brought it; returns what was used.
+double useCredit(Books &books, double kayitNo, qint64 row, double amount, int run)
+{
+    double used = 0;
+    for (const auto &[share, available] : creditShares(books, kayitNo)) {
+        const double part = money(std::min(available, amount - used));
+        if (part <= 0)
+            break;
+        if (part >= available - kCent) {
+            books.exec(QStringLiteral("UPDATE Odeme.Odeme SET AidatSatir = ?, Tahakkuk = ? WHERE rowid = ?"), {row, run, share});
+        } else {
+            books.exec(QStringLiteral("UPDATE Odeme.Odeme SET Tutar = ? WHERE rowid = ?"), {money(available - part), share});
+            books.exec(QStringLiteral("INSERT INTO Odeme.Odeme (Seri, MakbuzNo, AidatSatir, Tutar, Tahakkuk) "
+                                      "SELECT Seri, MakbuzNo, ?, ?, ? FROM Odeme.Odeme WHERE rowid = ?"),
+                       {row, part, run, share});
+        }
+        used = money(used + part);
+    }
+    return used;
+}
+
+} // namespace
+
+namespace DuesLedger {
+
+Plan PlanAssessment(const QString &folder, const Assessment &assessment)
+{
+    Books books(folder);
+    Plan plan;
+    for (const Due &d : missingDues(books, assessment)) {
+        ++plan.members;
+        plan.total = money(plan.total + d.amount);
+    }
+    return plan;
+}
+
+int RunAssessment(const QString &folder, const Assessment &assessment, const std::function<void(int, int)> &progress)
+{
+    Books books(folder);
+    books.begin();
+    const QList<Due> dues = missingDues(books, assessment);
+    if (dues.isEmpty())
+        return 0;
+    const int run = books.value(QStringLiteral("SELECT coalesce(max(TahakkukNo), 0) + 1 FROM Tahakkuk.Tahakkuk")).toInt();
+    for (const Due &d : dues)
+        books.touch(d.kayitNo);
+    // The run's rows, the carried-over ones included, follow each other.
+    const qint64 first = books.value(QStringLiteral("SELECT coalesce(max(rowid), 0) + 1 FROM Aidat.Aidat")).toLongLong();
+    books.openAccounts();
+    const QSet<double> withCredit = membersWithCredit(books);
+    QSqlQuery insert = books.prepared(
+        QStringLiteral("INSERT INTO Aidat.Aidat (KayitNo, Yil, Aidat, Alinan, Kalan, Oran) VALUES (?, ?, ?, 0, ?, ?)"));
+    const QString year = assessment.year.trimmed();
+    for (int i = 0; i < dues.size(); ++i) {
+        const Due &d = dues.at(i);
+        insert.addBindValue(d.kayitNo);
+        insert.addBindValue(year);
+        insert.addBindValue(d.amount);
+        insert.addBindValue(d.amount);
+        insert.addBindValue(d.rate);
+        if (!insert.exec())
+            throw EDatabaseError(QStringLiteral("Aidat tahakkuku yazılamadı: %1").arg(insert.lastError().text()));
+        if (withCredit.contains(d.kayitNo)) {
+            const qint64 row = insert.lastInsertId().toLongLong();
+            const double used = useCredit(books, d.kayitNo, row, d.amount, run);
+            books.exec(QStringLiteral("UPDATE Aidat.Aidat SET Alinan = ?, Kalan = ?, OdemeTarihi = ? WHERE rowid = ?"),
+                       {used, money(d.amount - used), dateText(assessment.date), row});
+        }
+        if (progress && (i % 1000 == 0 || i + 1 == dues.size()))
+            progress(i + 1, int(dues.size()));
+    }
+    insert.finish();
+    const qint64 last = books.value(QStringLiteral("SELECT max(rowid) FROM Aidat.Aidat")).toLongLong();
+    books.exec(QStringLiteral("INSERT INTO Tahakkuk.Tahakkuk (TahakkukNo, Yil, Tutar, Oran, Tarih, IlkSatir, SonSatir) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {run, year, money(assessment.amount), assessment.rate, dateText(assessment.date), first, last});
+    books.syncMembers();
+    books.commit();
+    return run;
+}
+
+void TakeBackAssessment(const QString &folder, int run)
+{
+    Books books(folder);
+    books.begin();
+    QSqlQuery q = books.exec(QStringLiteral("SELECT IlkSatir, SonSatir, Yil FROM Tahakkuk.Tahakkuk WHERE TahakkukNo = ?"), {run});
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("%1 numaralı aidat tahakkuku yok.").arg(run));
+    const qint64 first = q.value(0).toLongLong(), last = q.value(1).toLongLong();
+    const QString year = q.value(2).toString();
+    q.finish();
+    // Only the credit the run itself used may stand against its rows.
+    if (books.value(QStringLiteral("SELECT count(*) FROM Odeme.Odeme WHERE AidatSatir BETWEEN ? AND ? "
+                                   "AND coalesce(Tahakkuk, 0) <> ?"), {first, last, run}).toInt() > 0)
+        throw EDatabaseError(QStringLiteral("%1 yılı tahakkukuna karşı tahsilat yapılmış; tahakkuk geri alınamaz. "
+                                            "Önce o makbuzları iptal edin.").arg(year));
+    books.exec(QStringLiteral("INSERT OR IGNORE INTO temp.Etkilenen SELECT KayitNo FROM Aidat.Aidat WHERE rowid BETWEEN ? AND ?"),
+               {first, last});
+    // What the members' own fields said before the run, for those left
+    // without rows.
+    books.exec(QStringLiteral("UPDATE main.Uye SET Aidat = s.a, Alinan = s.b FROM "
+                              "(SELECT KayitNo AS k, total(Aidat) AS a, total(Alinan) AS b FROM Aidat.Aidat "
+                              "WHERE rowid BETWEEN ? AND ? AND Yil = ? GROUP BY KayitNo) s WHERE main.Uye.KayitNo = s.k"),
+               {first, last, QLatin1String(kCarriedOver)});
+    books.exec(QStringLiteral("UPDATE Odeme.Odeme SET AidatSatir = 0, Tahakkuk = 0 WHERE AidatSatir BETWEEN ? AND ?"),
+               {first, last});
+    // A carried-over balance stays while the member has later rows.
+    books.exec(QStringLiteral("DELETE FROM Aidat.Aidat WHERE rowid BETWEEN ? AND ? AND NOT (Yil = ? AND EXISTS "
+                              "(SELECT 1 FROM Aidat.Aidat l WHERE l.KayitNo = Aidat.KayitNo AND l.rowid > ?))"),
+               {first, last, QLatin1String(kCarriedOver), last});
+    books.exec(QStringLiteral("DELETE FROM Tahakkuk.Tahakkuk WHERE TahakkukNo = ?"), {run});
+    books.syncMembers();
+    books.commit();
+}
+
+Receipt Pay(const QString &folder, const Payment &payment)
+{
+    const double amount = money(payment.amount);
+    if (amount <= 0)
+        throw EDatabaseError(QStringLiteral("Tahsilat tutarı sıfırdan büyük olmalı."));
+    const QString series = payment.series.trimmed().isEmpty() ? QStringLiteral("A") : payment.series.trimmed();
+    Books books(folder);
+    books.begin();
+    QSqlQuery q = books.exec(QStringLiteral("SELECT AdiSoyadi FROM main.Uye WHERE KayitNo = ?"), {payment.kayitNo});
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("%1 kayıt numaralı üye yok.").arg(memberNo(payment.kayitNo)));
+    const QString payer = payment.payer.trimmed().isEmpty() ? q.value(0).toString() : payment.payer.trimmed();
+    q.finish();
+    books.touch(payment.kayitNo);
+    books.openAccounts();
+    Receipt receipt;
+    receipt.series = series;
+    receipt.number = books.value(QStringLiteral("SELECT coalesce(max(MakbuzNo), 0) + 1 FROM Makbuz.Makbuz WHERE Seri = ?"),
+                                 {series}).toInt();
+    const QString date = dateText(payment.date);
+    QList<QPair<qint64, double>> shares;
+    QStringList paid;
+    double left = amount;
+    q = books.exec(QStringLiteral("SELECT rowid, Yil, round(coalesce(Aidat, 0) - coalesce(Alinan, 0), 2) FROM Aidat.Aidat "
+                                  "WHERE KayitNo = ? AND round(coalesce(Aidat, 0) - coalesce(Alinan, 0), 2) > 0 "
+                                  "ORDER BY Yil <> ?, Yil, rowid"),
+                   {payment.kayitNo, QLatin1String(kCarriedOver)});
+    while (left > 0 && q.next()) {
+        const double part = money(std::min(left, q.value(2).toDouble()));
+        shares.append({q.value(0).toLongLong(), part});
+        paid << QStringLiteral("%1 aidatı %2").arg(q.value(1).toString().trimmed(), figure(part));
+        left = money(left - part);
+    }
+    q.finish();
+    for (const auto &[row, part] : shares) {
+        books.exec(QStringLiteral("UPDATE Aidat.Aidat SET Alinan = round(coalesce(Alinan, 0) + ?, 2), "
+                                  "Kalan = round(coalesce(Aidat, 0) - coalesce(Alinan, 0) - ?, 2), OdemeTarihi = ?, Odeyen = ? "
+                                  "WHERE rowid = ?"),
+                   {part, part, date, payer.left(50), row});
+    }
+    if (left > 0) {
+        shares.append({0, left});
+        paid << QStringLiteral("alacak %1").arg(figure(left));
+    }
+    for (const auto &[row, part] : shares)
+        books.exec(QStringLiteral("INSERT INTO Odeme.Odeme (Seri, MakbuzNo, AidatSatir, Tutar, Tahakkuk) VALUES (?, ?, ?, ?, 0)"),
+                   {series, receipt.number, row, part});
+    receipt.description = paid.join(QStringLiteral(", ")).left(255);
+    books.exec(QStringLiteral("INSERT INTO Makbuz.Makbuz (Seri, MakbuzNo, Tarih, KayitNo, Odeyen, Tutar, Aciklama, Tahsilci) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {series, receipt.number, date, payment.kayitNo, payer.left(50), amount, receipt.description,
+                payment.collector.left(50)});
+    books.syncMembers();
+    books.commit();
+    return receipt;
+}
+
+void CancelReceipt(const QString &folder, const QString &series, int number)
+{
+    Books books(folder);
+    books.begin();
+    QSqlQuery q = books.exec(QStringLiteral("SELECT KayitNo, Iptal FROM Makbuz.Makbuz WHERE Seri = ? AND MakbuzNo = ?"),
+                             {series, number});
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("%1-%2 numaralı makbuz yok.").arg(series).arg(number));
+    if (!q.value(1).isNull())
+        throw EDatabaseError(QStringLiteral("%1-%2 numaralı makbuz zaten iptal edilmiş.").arg(series).arg(number));
+    books.touch(q.value(0).toDouble());
+    q.finish();
+    books.exec(QStringLiteral("UPDATE Aidat.Aidat SET Alinan = round(coalesce(Alinan, 0) - s.t, 2), "
+                              "Kalan = round(coalesce(Aidat, 0) - coalesce(Alinan, 0) + s.t, 2) FROM "
+                              "(SELECT AidatSatir AS r, total(Tutar) AS t FROM Odeme.Odeme WHERE Seri = ? AND MakbuzNo = ? "
+                              "AND AidatSatir <> 0 GROUP BY AidatSatir) s WHERE Aidat.rowid = s.r"),
+               {series, number});
+    books.exec(QStringLiteral("UPDATE Aidat.Aidat SET OdemeTarihi = NULL, Odeyen = NULL WHERE coalesce(Alinan, 0) = 0 "
+                              "AND Yil <> ? AND KayitNo IN (SELECT KayitNo FROM temp.Etkilenen)"),
+               {QLatin1String(kCarriedOver)});
+    books.exec(QStringLiteral("DELETE FROM Odeme.Odeme WHERE Seri = ? AND MakbuzNo = ?"), {series, number});
+    books.exec(QStringLiteral("UPDATE Makbuz.Makbuz SET Iptal = ? WHERE Seri = ? AND MakbuzNo = ?"),
+               {dateText({}), series, number});
+    books.syncMembers();
+    books.commit();
+}
+
+double Credit(const QString &folder, double kayitNo)
+{
+    Books books(folder);
+    double credit = 0;
+    for (const auto &share : creditShares(books, kayitNo))
+        credit = money(credit + share.second);
+    return credit;
+}
+
+QStringList Check(const QString &folder)
+{
+    // Each check: the text of a disagreement, and the query that finds them
+    // with the values for its places; money comes as real numbers, numbers
+    // of members and receipts as integers.
+    struct Rule {
+        const char *text;
+        const char *sql;
+    };
+    static const Rule rules[] = {
+        {"Üye %1: Aidat %2, Alınan %3; aidat listesinin toplamı %4, %5",
+         "SELECT CAST(u.KayitNo AS INTEGER), coalesce(u.Aidat, 0) + 0.0, coalesce(u.Alinan, 0) + 0.0, s.a + 0.0, s.b + 0.0 FROM main.Uye u JOIN "
+         "(SELECT KayitNo AS k, round(total(Aidat), 2) AS a, round(total(Alinan), 2) AS b FROM Aidat.Aidat "
+         "GROUP BY KayitNo) s ON s.k = u.KayitNo "
+         "WHERE abs(coalesce(u.Aidat, 0) - s.a) > 0.005 OR abs(coalesce(u.Alinan, 0) - s.b) > 0.005"},
+        {"Üye %1, %2: Kalan %3, Aidat - Alınan %4",
+         "SELECT CAST(KayitNo AS INTEGER), Yil, coalesce(Kalan, 0) + 0.0, round(coalesce(Aidat, 0) - coalesce(Alinan, 0), 2) + 0.0 "
+         "FROM Aidat.Aidat WHERE abs(coalesce(Kalan, 0) - coalesce(Aidat, 0) + coalesce(Alinan, 0)) > 0.005"},
+        {"Üye %1, %2: makbuzlarla ödenen %3, alınan görünen %4",
+         "SELECT CAST(h.KayitNo AS INTEGER), h.Yil, s.t + 0.0, coalesce(h.Alinan, 0) + 0.0 FROM Aidat.Aidat h JOIN "
+         "(SELECT AidatSatir AS r, round(total(Tutar), 2) AS t FROM Odeme.Odeme WHERE AidatSatir <> 0 "
+         "GROUP BY AidatSatir) s ON s.r = h.rowid WHERE s.t > coalesce(h.Alinan, 0) + 0.005"},
+        {"Makbuz %1-%2: ödediği aidat satırı (%3) yok",
+         "SELECT Seri, CAST(MakbuzNo AS INTEGER), CAST(AidatSatir AS INTEGER) FROM Odeme.Odeme o WHERE AidatSatir <> 0 "
+         "AND NOT EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.rowid = o.AidatSatir)"},
+        {"Makbuz %1-%2%3: tutarı %4, dağıtılan %5",
+         "SELECT m.Seri, CAST(m.MakbuzNo AS INTEGER), CASE WHEN m.Iptal IS NULL THEN '' ELSE ' (iptal)' END, m.Tutar + 0.0, "
+         "coalesce(s.t, 0) + 0.0 FROM Makbuz.Makbuz m "
+         "LEFT JOIN (SELECT Seri, MakbuzNo, round(total(Tutar), 2) AS t FROM Odeme.Odeme GROUP BY Seri, MakbuzNo) s "
+         "ON s.Seri = m.Seri AND s.MakbuzNo = m.MakbuzNo "
+         "WHERE abs(CASE WHEN m.Iptal IS NULL THEN m.Tutar ELSE 0 END - coalesce(s.t, 0)) > 0.005"},
+        {"%1 serisinde makbuz numaraları eksik: %2 makbuz, son numara %3",
+         "SELECT Seri, count(*), CAST(max(MakbuzNo) AS INTEGER) FROM Makbuz.Makbuz GROUP BY Seri "
+         "HAVING count(*) <> max(MakbuzNo)"},
+    };
+    Books books(folder);
+    QStringList out;
+    for (const Rule &rule : rules) {
+        QSqlQuery q = books.exec(QString::fromUtf8(rule.sql));
+        while (q.next()) {
+            QString line = QString::fromUtf8(rule.text);
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant v = q.value(c);
+                line = line.arg(v.typeId() == QMetaType::Double ? figure(v.toDouble()) : v.toString());
+            }
+            out << line;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Owed minus received, blanks counting 0, rounded to the kuruş; the fields
+// are found when the cursor asks, so it may open after this is made.
+bool owes(const TDataSet *table, const std::function<QVariant(int)> &value)
+{
+    return money(value(table->FieldByName(QStringLiteral("Aidat"))->Index()).toDouble() -
+                 value(table->FieldByName(QStringLiteral("Alinan"))->Index()).toDouble()) > 0;
+}
+
+} // namespace
+
+TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day)
+{
+    return [members, day](const std::function<QVariant(int)> &value) {
+        return owes(members, value) &&
+               MemberStore::IsActiveOn(value(members->FieldByName(QStringLiteral("CikisTarihi"))->Index()), day);
+    };
+}
+
+TDataSet::TRecordFilter OpenRowFilter(const TDataSet *dues)
+{
+    return [dues](const std::function<QVariant(int)> &value) { return owes(dues, value); };
+}
+
+} // namespace DuesLedger

@@ -1,0 +1,91 @@
+#pragma once
+// The members' dues accounts: the yearly assessment, payments with numbered
+// receipts, cancelling a receipt and the check that the books agree.
+//
+// Every operation is one transaction over the register's member, dues,
+// receipt, payment and assessment tables together, so a run cut short at
+// any moment leaves all of them as before or all as after. A member with
+// rows in the dues history has `Aidat` and `Alinan` equal to the sums of
+// those rows, set in the same transaction as every change of the rows.
+//
+// A payment settles the member's oldest open years first; what is left
+// over is kept as the member's credit, which the next assessment uses. Each
+// share of a receipt is a row of "Odeme.db": the dues row it paid (its
+// row number) or 0 for credit, so cancelling a receipt can reverse exactly
+// what it paid.
+
+#include "dataset.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace DuesLedger {
+
+struct Assessment {
+    QString year;        // "2026"
+    double amount = 0;   // full yearly dues
+    double rate = 100;   // percentage for members without a rate of their own
+    // Rates given to single members now; otherwise a member keeps the rate
+    // of their latest dues row, so reduced rates carry to the next year.
+    QHash<double, double> memberRates;
+    QDate date;          // when the run is made (today when invalid)
+};
+
+// What a run would do: members without a row for the year, and their total.
+struct Plan {
+    int members = 0;
+    double total = 0;
+};
+
+// A member belongs to the year's assessment when they had entered by its
+// end and had not left before its start.
+Plan PlanAssessment(const QString &folder, const Assessment &assessment);
+
+// Adds the year's row for every such member who has none, using their
+// credit; returns the run's number (0 when nobody was missing). `progress`
+// hears (done, of) now and then.
+int RunAssessment(const QString &folder, const Assessment &assessment,
+                  const std::function<void(int, int)> &progress = {});
+
+// Takes a run back whole. Refused while a receipt has paid any of its rows.
+void TakeBackAssessment(const QString &folder, int run);
+
+struct Payment {
+    double kayitNo = 0;
+    double amount = 0;
+    QDate date;          // today when invalid
+    QString payer;       // the member's name when empty
+    QString collector;
+    QString series = QStringLiteral("A");
+};
+
+struct Receipt {
+    QString series;
+    int number = 0;
+    QString description; // what it paid, as the receipt prints it
+};
+
+// Books a payment and issues its receipt: the next number of the series,
+// never one used before.
+Receipt Pay(const QString &folder, const Payment &payment);
+
+// Marks a receipt cancelled and reverses what it paid. The receipt stays.
+void CancelReceipt(const QString &folder, const QString &series, int number);
+
+// The member's credit: paid and not yet used by any year.
+double Credit(const QString &folder, double kayitNo);
+
+// Every disagreement between the members' totals, their dues rows and the
+// receipts, one line each; empty when the books agree.
+QStringList Check(const QString &folder);
+
+// The debtors' list: a restriction of a member cursor to the members still
+// in the association on `day` who owe anything, and of a dues cursor to its
+// rows still open. The cursors may be opened after the restriction is set.
+TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day);
+TDataSet::TRecordFilter OpenRowFilter(const TDataSet *dues);
+
+} // namespace DuesLedger

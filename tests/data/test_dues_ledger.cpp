@@ -1,0 +1,327 @@
+// The dues books: the yearly assessment, payments settling the oldest years
+// first with the rest kept as credit, cancelled receipts, taking a run back,
+// the check finding nothing after each and finding what is broken, and
+// receipt numbers without gaps whenever a payment is killed.
+
+#include "db_error.h"
+#include "dues_ledger.h"
+#include "member_store.h"
+#include "table.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace DuesLedger;
+
+namespace {
+
+struct Member {
+    double kayitNo;
+    const char *entered;  // GirisTarihi, "" none
+    const char *left;     // CikisTarihi, "" none
+    double aidat = 0, alinan = 0;
+};
+
+} // namespace
+
+class TestDuesLedger : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString dir() const { return m_dir->path(); }
+
+    void addMembers(const QList<Member> &members)
+    {
+        TTable t;
+        t.DatabaseName = dir();
+        t.TableName = QStringLiteral("Uye.db");
+        MemberStore::ConfigureTable(t);
+        t.Open();
+        for (const Member &m : members) {
+            t.Append();
+            t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(m.kayitNo);
+            t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Üye %1").arg(m.kayitNo));
+            if (*m.entered)
+                t.FieldByName(QStringLiteral("GirisTarihi"))->setValue(QDate::fromString(QLatin1String(m.entered), Qt::ISODate));
+            if (*m.left)
+                t.FieldByName(QStringLiteral("CikisTarihi"))->setValue(QDate::fromString(QLatin1String(m.left), Qt::ISODate));
+            if (m.aidat)
+                t.FieldByName(QStringLiteral("Aidat"))->setAsFloat(m.aidat);
+            if (m.alinan)
+                t.FieldByName(QStringLiteral("Alinan"))->setAsFloat(m.alinan);
+            t.Post();
+        }
+    }
+
+    // The member's dues rows in their order, read through the data layer.
+    // Each as "year owed received remainder".
+    QStringList rows(double kayitNo)
+    {
+        TTable t;
+        t.DatabaseName = dir();
+        t.TableName = QStringLiteral("Aidat.db");
+        t.Open();
+        QStringList out;
+        const auto n = [&t](const char *field) { return QString::number(t.FieldByName(QLatin1String(field))->AsFloat(), 'g', 12); };
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == kayitNo)
+                out << QStringList{t.FieldByName(QStringLiteral("Yil"))->AsString(), n("Aidat"), n("Alinan"), n("Kalan")}.join(QLatin1Char(' '));
+        return out;
+    }
+
+    QPair<double, double> memberTotals(double kayitNo)
+    {
+        TTable t;
+        t.DatabaseName = dir();
+        t.TableName = QStringLiteral("Uye.db");
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == kayitNo)
+                return {t.FieldByName(QStringLiteral("Aidat"))->AsFloat(), t.FieldByName(QStringLiteral("Alinan"))->AsFloat()};
+        return {-1, -1};
+    }
+
+    void agree()
+    {
+        const QStringList differences = Check(dir());
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    int assess(const QString &year, double amount, QHash<double, double> rates = {})
+    {
+        Assessment a;
+        a.year = year;
+        a.amount = amount;
+        a.memberRates = rates;
+        return RunAssessment(dir(), a);
+    }
+
+    Receipt pay(double kayitNo, double amount)
+    {
+        Payment p;
+        p.kayitNo = kayitNo;
+        p.amount = amount;
+        p.collector = QStringLiteral("Veznedar");
+        return Pay(dir(), p);
+    }
+
+    // Writes straight into a table file, as another program or a fault would.
+    void tamper(const QString &file, const QString &sql)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
+            db.setDatabaseName(QDir(dir()).filePath(file));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(sql));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(MemberStore::PrepareWorkingFolder(dir()));
+        addMembers({{1, "2020-05-01", ""},
+                    {2, "2025-03-10", ""},
+                    {3, "2027-01-05", ""},               // joined after the year
+                    {4, "2019-01-01", "2025-06-30"},     // left before it
+                    {5, "", ""},                          // never accepted
+                    {6, "2018-02-02", "2026-03-01", 40, 15}, // left during it, an old balance
+                    {7, "2021-01-01", ""}});
+    }
+
+    void assessmentAddsOneRowPerActiveMember()
+    {
+        Assessment a;
+        a.year = QStringLiteral("2026");
+        a.amount = 120;
+        a.memberRates = {{7, 50}};
+        const Plan plan = PlanAssessment(dir(), a);
+        QCOMPARE(plan.members, 4);
+        QCOMPARE(plan.total, 120 * 3 + 60.0);
+        QCOMPARE(RunAssessment(dir(), a), 1);
+        agree();
+        QCOMPARE(rows(1), (QStringList{"2026 120 0 120"}));
+        QCOMPARE(rows(7), (QStringList{"2026 60 0 60"}));
+        for (double absent : {3, 4, 5})
+            QVERIFY(rows(absent).isEmpty());
+        // The old balance is kept as a carried-over row before the year.
+        QCOMPARE(rows(6), (QStringList{"Devir 40 15 25", "2026 120 0 120"}));
+        QCOMPARE(memberTotals(6), qMakePair(160.0, 15.0));
+
+        // Nobody missing: nothing added. A member added later is.
+        QCOMPARE(RunAssessment(dir(), a), 0);
+        addMembers({{8, "2026-11-30", ""}});
+        QCOMPARE(PlanAssessment(dir(), a).members, 1);
+        QCOMPARE(RunAssessment(dir(), a), 2);
+        QCOMPARE(rows(8), (QStringList{"2026 120 0 120"}));
+        QCOMPARE(rows(1).size(), 1);
+        agree();
+
+        // The reduced rate is proposed again the next year.
+        assess(QStringLiteral("2027"), 200);
+        QCOMPARE(rows(7).last(), QStringLiteral("2027 100 0 100"));
+        QCOMPARE(rows(3), (QStringList{"2027 200 0 200"}));
+        agree();
+    }
+
+    void paymentsSettleOldestYearsFirstAndKeepCredit()
+    {
+        assess(QStringLiteral("2025"), 100);
+        assess(QStringLiteral("2026"), 120);
+        const Receipt first = pay(1, 150);
+        QCOMPARE(first.number, 1);
+        QCOMPARE(first.description, QString::fromUtf8("2025 aidatı 100,00, 2026 aidatı 50,00"));
+        QCOMPARE(rows(1), (QStringList{"2025 100 100 0", "2026 120 50 70"}));
+        QCOMPARE(memberTotals(1), qMakePair(220.0, 150.0));
+        agree();
+
+        const Receipt second = pay(1, 100);
+        QCOMPARE(second.number, 2);
+        QCOMPARE(second.description, QString::fromUtf8("2026 aidatı 70,00, alacak 30,00"));
+        QCOMPARE(Credit(dir(), 1), 30.0);
+        agree();
+
+        // The next assessment uses the credit.
+        assess(QStringLiteral("2027"), 100);
+        QCOMPARE(rows(1).last(), QStringLiteral("2027 100 30 70"));
+        QCOMPARE(Credit(dir(), 1), 0.0);
+        QCOMPARE(memberTotals(1), qMakePair(320.0, 250.0));
+        agree();
+
+        // A member paying with no dues row at all: all credit.
+        QCOMPARE(pay(5, 20).description, QStringLiteral("alacak 20,00"));
+        QCOMPARE(Credit(dir(), 5), 20.0);
+        agree();
+
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, pay(1, 0));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, pay(99, 10));
+        QCOMPARE(pay(2, 1).number, 4); // refused payments used no number
+    }
+
+    void cancellingAReceiptReversesItsPayment()
+    {
+        assess(QStringLiteral("2025"), 100);
+        assess(QStringLiteral("2026"), 100);
+        pay(1, 60);
+        const Receipt r = pay(1, 180); // 40 + 100, 40 credit
+        assess(QStringLiteral("2027"), 100); // uses the credit
+        QCOMPARE(rows(1).last(), QStringLiteral("2027 100 40 60"));
+        CancelReceipt(dir(), r.series, r.number);
+        QCOMPARE(rows(1), (QStringList{"2025 100 60 40", "2026 100 0 100", "2027 100 0 100"}));
+        QCOMPARE(memberTotals(1), qMakePair(300.0, 60.0));
+        QCOMPARE(Credit(dir(), 1), 0.0);
+        agree();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CancelReceipt(dir(), r.series, r.number));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CancelReceipt(dir(), r.series, 99));
+        // The cancelled number stays taken.
+        QCOMPARE(pay(1, 10).number, 3);
+        agree();
+    }
+
+    void takingARunBack()
+    {
+        const int first = assess(QStringLiteral("2025"), 100);
+        const Receipt r = pay(2, 130); // 100 and 30 credit
+        const int second = assess(QStringLiteral("2026"), 100); // the credit goes into it
+        QCOMPARE(rows(2).last(), QStringLiteral("2026 100 30 70"));
+        QCOMPARE(rows(6).size(), 3); // the carried-over row came with the first run
+        TakeBackAssessment(dir(), second);
+        QCOMPARE(rows(2), (QStringList{"2025 100 100 0"}));
+        QCOMPARE(Credit(dir(), 2), 30.0);
+        agree();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TakeBackAssessment(dir(), second));
+
+        // A run that a receipt has paid stays until the receipt is cancelled.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TakeBackAssessment(dir(), first));
+        QCOMPARE(rows(1).size(), 1);
+        agree();
+        CancelReceipt(dir(), r.series, r.number);
+        TakeBackAssessment(dir(), first);
+        QVERIFY(rows(1).isEmpty());
+        // Member 6 has their own figures again.
+        QVERIFY(rows(6).isEmpty());
+        QCOMPARE(memberTotals(6), qMakePair(40.0, 15.0));
+        agree();
+
+        // Taking back a run under a later one keeps the balance it carried over.
+        const int third = assess(QStringLiteral("2025"), 100);
+        assess(QStringLiteral("2026"), 100);
+        TakeBackAssessment(dir(), third);
+        QCOMPARE(rows(6), (QStringList{"Devir 40 15 25", "2026 100 0 100"}));
+        QCOMPARE(memberTotals(6), qMakePair(140.0, 15.0));
+        agree();
+    }
+
+    void checkFindsDisagreements_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("found");
+        const auto row = [](const char *name, const char *file, const char *sql, const char *found) {
+            QTest::newRow(name) << QString::fromUtf8(file) << QString::fromUtf8(sql) << QString::fromUtf8(found);
+        };
+        row("member total", "Uye.db", "UPDATE Uye SET Alinan = 1 WHERE KayitNo = 1", "Üye 1: Aidat 100,00, Alınan 1,00");
+        row("row remainder", "Aidat.db", "UPDATE Aidat SET Kalan = 5 WHERE KayitNo = 2", "Üye 2, 2026: Kalan 5,00");
+        row("received below receipts", "Aidat.db", "UPDATE Aidat SET Alinan = 0, Kalan = 100 WHERE KayitNo = 1",
+            "makbuzlarla ödenen 60,00");
+        row("receipt amount", "Makbuz.db", "UPDATE Makbuz SET Tutar = 61", "Makbuz A-1: tutarı 61,00, dağıtılan 60,00");
+        row("number gap", "Makbuz.db", "UPDATE Makbuz SET MakbuzNo = 3", "A serisinde makbuz numaraları eksik");
+    }
+
+    void checkFindsDisagreements()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, sql);
+        QFETCH(QString, found);
+        assess(QStringLiteral("2026"), 100);
+        pay(1, 60);
+        agree();
+        tamper(file, sql);
+        const QStringList differences = Check(dir());
+        QVERIFY2(differences.join(QLatin1Char('\n')).contains(found), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    // Killed at whatever moment, a payment is there whole with its number
+    // or not at all, and the numbers run without gaps.
+    void killedPaymentsLeaveNoGaps()
+    {
+        assess(QStringLiteral("2026"), 1000000);
+        int printed = 0;
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            QProcess p;
+            p.start(QStringLiteral(PAY_UNTIL_KILLED), {dir()});
+            QVERIFY(p.waitForStarted());
+            QByteArray out;
+            // A few payments, then a kill a varying moment into the next.
+            while (out.count('\n') < 2 && p.state() == QProcess::Running) {
+                p.waitForReadyRead(1000);
+                out += p.readAllStandardOutput();
+            }
+            QTest::qSleep(attempt * 3 % 17);
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished());
+            out += p.readAllStandardOutput();
+            const QList<QByteArray> numbers = out.trimmed().split('\n');
+            QVERIFY(numbers.size() >= 2);
+            QCOMPARE(numbers.first().toInt(), printed + 1);
+            printed = numbers.last().toInt();
+            const Receipt next = pay(1, 1);
+            // The one it was busy with is there whole or not at all.
+            QVERIFY2(next.number == printed + 1 || next.number == printed + 2, qPrintable(QString::number(next.number)));
+            printed = next.number;
+            agree();
+            QCOMPARE(memberTotals(1).second, double(printed));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDuesLedger)
+#include "test_dues_ledger.moc"
