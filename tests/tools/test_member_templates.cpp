@@ -193,6 +193,7 @@ bool catchesStopSignals(qint64 pid)
         QThread::msleep(20);
     }
     return false;
+}
 
 // A prepared register of members who entered in 2020 (those with a date
 // left then), with the association's details and the dues of `years`
