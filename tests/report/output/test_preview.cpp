@@ -972,7 +972,7 @@ private slots:
         const bool cancelled = runCancelledWhen(
             [&] {
                 labels << qpProgressForm->windowTitle() + QLatin1Char('|') + qpProgressForm->Label1->text();
-                return qpProgressForm->Label1->text().endsWith(QLatin1String(" 5 from 30"));
+                return qpProgressForm->Label1->text().endsWith(QLatin1String(" 5 / 30"));
             },
             false, [&] { find(*form, QStringLiteral("karakoçan")); });
         QVERIFY(cancelled);
@@ -981,7 +981,7 @@ private slots:
         QCOMPARE(form->CurrentPage(), 1);
         QVERIFY(form->MarkRect().isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY2(labels.contains(QStringLiteral("Metin arama|İşlem gören sayfa :  1 from 30")),
+        QVERIFY2(labels.contains(QStringLiteral("Metin arama|İşlem gören sayfa :  1 / 30")),
                  qPrintable(labels.join(QLatin1Char('\n'))));
         QVERIFY(!report->Terminated);
         // Not cancelled, the same search reaches the last page and marks the name.
