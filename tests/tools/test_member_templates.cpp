@@ -393,6 +393,43 @@ private slots:
         QCOMPARE(session.Table1->FieldByName(QStringLiteral("AdiSoyadi"))->AsString(), name);
     }
 
+    // The form and the list head their pages with the association's name,
+    // and the form prints the register book's fields of the member.
+    void formAndListNameTheAssociation()
+    {
+        QTemporaryDir folder;
+        MemberStore::PrepareWorkingFolder(folder.path());
+        generateMembers(QDir(folder.path()).filePath(QStringLiteral("Uye.db")), 3);
+        addAssociation(folder.path());
+        {
+            TTable t;
+            t.DatabaseName = folder.path();
+            t.TableName = QStringLiteral("Uye.db");
+            MemberStore::ConfigureTable(t);
+            t.Open();
+            t.Edit();
+            const QList<QPair<const char *, QVariant>> values = {
+                {"Cinsiyeti", QStringLiteral("Kadın")},      {"GirisTarihi", QDate(2015, 3, 12)},
+                {"CikisTarihi", QDate(2024, 9, 30)},         {"CikisNedeni", QStringLiteral("İstifa")},
+                {"Meslegi", QStringLiteral("Öğretmen")},      {"Eposta", QStringLiteral("uye@ornek.org.tr")}};
+            for (const auto &[name, value] : values)
+                t.FieldByName(QLatin1String(name))->setValue(value);
+            t.Post();
+        }
+        TMemberSession session(folder.path());
+        session.Table1->First();
+        QCOMPARE(session.Prepare(shipped("UyeForm.qpf")), QString());
+        QCOMPARE(session.qpReport1->GetEMFPages().GetCount(), 1);
+        const QStringList form = pageTexts(session.qpReport1->GetEMFPages(), 0);
+        for (const char *text : {"Eskişehir Dayanışma Derneği", "ÜYE KAYIT FORMU", "Kadın", "12.03.2015", "30.09.2024",
+                                 "İstifa", "Öğretmen", "uye@ornek.org.tr", "Giriş Tarihi:", "E-posta:"})
+            QVERIFY2(form.contains(QString::fromUtf8(text)), text);
+        QCOMPARE(session.Prepare(shipped("UyeList.qpf")), QString());
+        const QStringList list = pageTexts(session.qpReport1->GetEMFPages(), 0);
+        QVERIFY2(list.contains(QStringLiteral("Eskişehir Dayanışma Derneği")), qPrintable(list.join(QLatin1Char('|'))));
+        QVERIFY(list.contains(QStringLiteral("ÜYE LİSTESİ")));
+    }
+
     // A member with thirty years of dues and long addresses: the addresses
     // grow and split across pages with every word kept in order, and the
     // dues sub-report prints every year in order and the totals.

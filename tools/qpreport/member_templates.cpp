@@ -131,10 +131,11 @@ public:
     }
 
     // Label and value on one line; the value is ruled below like a form.
-    TqpMemoView *row(const QString &name, const QString &label, const QString &value, int top, int width)
+    TqpMemoView *row(const QString &name, const QString &label, const QString &value, int top, int width,
+                     int left = kMargin)
     {
-        text(name + QStringLiteral("Etiket"), label, kMargin, top, 140, 20, 9, fsBold);
-        TqpMemoView *v = text(name, value, kMargin + 145, top, width - 145, 20);
+        text(name + QStringLiteral("Etiket"), label, left, top, 140, 20, 9, fsBold);
+        TqpMemoView *v = text(name, value, left + 145, top, width - 145, 20);
         v->FrameTyp = qpftBottom;
         v->FrameColor = kRuleColour;
         return v;
@@ -212,7 +213,7 @@ void addDuesPage(Builder &b)
 void qpBuildMemberForm(TqpReport &report)
 {
     Builder b(report);
-    report.Title = QStringLiteral("Üye Formu");
+    associationReport(report, QStringLiteral("Üye Formu"));
     // Stored with the template: the progress window and the print job
     // carry it whichever component prints it.
     report.ReportName = report.Title;
@@ -227,9 +228,10 @@ void qpBuildMemberForm(TqpReport &report)
         last = b.band(name, btChild, top, height, flags);
     };
     constexpr quint16 kGrowing = quint16(flStretched) | quint16(flBreaked);
-    b.text(QStringLiteral("FormBasligi"), QStringLiteral("ÜYE KAYIT FORMU"), kMargin, 44, 420, 30, 16, fsBold);
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 40, kContentWidth, 18, 10, fsBold);
+    b.text(QStringLiteral("FormBasligi"), QStringLiteral("ÜYE KAYIT FORMU"), kMargin, 58, 420, 24, 16, fsBold);
     TqpMemoView *date = b.text(QStringLiteral("BaskiTarihi"), QStringLiteral("Baskı tarihi: [DATE]"),
-                               kMargin + kContentWidth - 260, 50, 260, 20, 9, 0, qptaRight);
+                               kMargin + kContentWidth - 260, 60, 260, 20, 9, 0, qptaRight);
     date->Format = kCustomDate;
     date->FormatStr = kDatePicture;
     b.rule(QStringLiteral("UstCizgi"), 82);
@@ -250,12 +252,28 @@ void qpBuildMemberForm(TqpReport &report)
                                field(QStringLiteral("Tarih")), next(), besidePhoto);
     tarih->Format = kCustomDate;
     tarih->FormatStr = kDatePicture;
+    // Two fields on one line, each in half of the given width.
+    const auto pair = [&b](const QString &name, const QString &label, const QString &otherName,
+                           const QString &otherLabel, int top, int width) {
+        const int half = (width - 10) / 2;
+        return std::pair{b.row(name, label, field(name), top, half),
+                         b.row(otherName, otherLabel, field(otherName), top, half, kMargin + half + 10)};
+    };
+    // Entry and leaving: the register book's dates.
+    const auto [entry, leaving] = pair(QStringLiteral("GirisTarihi"), QStringLiteral("Giriş Tarihi:"),
+                                       QStringLiteral("CikisTarihi"), QStringLiteral("Çıkış Tarihi:"), next(),
+                                       besidePhoto);
+    for (TqpMemoView *date : {entry, leaving}) {
+        date->Format = kCustomDate;
+        date->FormatStr = kDatePicture;
+    }
     const QList<QPair<QString, QString>> personal = {
         {QStringLiteral("KimlikNo"), QStringLiteral("Kimlik No:")},
         {QStringLiteral("AdiSoyadi"), QStringLiteral("Adı Soyadı:")},
         {QStringLiteral("BabaAdi"), QStringLiteral("Baba Adı:")},
         {QStringLiteral("AnaAdi"), QStringLiteral("Ana Adı:")},
         {QStringLiteral("Uyrugu"), QStringLiteral("Uyruğu:")},
+        {QStringLiteral("Cinsiyeti"), QStringLiteral("Cinsiyeti:")},
         {QStringLiteral("KanGrubu"), QStringLiteral("Kan Grubu:")},
         {QStringLiteral("Dyeri"), QStringLiteral("Doğum Yeri:")},
     };
@@ -263,13 +281,14 @@ void qpBuildMemberForm(TqpReport &report)
         b.row(name, label, field(name), next(), besidePhoto);
     b.row(QStringLiteral("Dyili"), QStringLiteral("Doğum Yılı:"), field(QStringLiteral("Dyili")), next(), besidePhoto)
         ->Format = kWholeNumber;
-    const QList<QPair<QString, QString>> phones = {
-        {QStringLiteral("EvTel"), QStringLiteral("Ev Telefonu:")},
-        {QStringLiteral("IsTel"), QStringLiteral("İş Telefonu:")},
-        {QStringLiteral("Gsm"), QStringLiteral("Gsm:")},
-    };
-    for (const auto &[name, label] : phones)
-        b.row(name, label, field(name), next(), kContentWidth);
+    b.row(QStringLiteral("CikisNedeni"), QStringLiteral("Çıkış Nedeni:"), field(QStringLiteral("CikisNedeni")), next(),
+          kContentWidth);
+    pair(QStringLiteral("EvTel"), QStringLiteral("Ev Telefonu:"), QStringLiteral("IsTel"), QStringLiteral("İş Telefonu:"),
+         next(), kContentWidth);
+    pair(QStringLiteral("Gsm"), QStringLiteral("Gsm:"), QStringLiteral("Eposta"), QStringLiteral("E-posta:"), next(),
+         kContentWidth);
+    b.row(QStringLiteral("Meslegi"), QStringLiteral("Mesleği:"), field(QStringLiteral("Meslegi")), next(),
+          kContentWidth);
     for (const auto &[name, label] : {QPair<QString, QString>{QStringLiteral("EvAdresi"), QStringLiteral("Ev Adresi:")},
                                       QPair<QString, QString>{QStringLiteral("IsAdresi"), QStringLiteral("İş Adresi:")}}) {
         chain(name + QStringLiteral("Bandi"), y, 41, kGrowing);
@@ -325,7 +344,7 @@ void qpBuildMemberForm(TqpReport &report)
 void qpBuildMemberList(TqpReport &report)
 {
     Builder b(report);
-    report.Title = QStringLiteral("Üye Listesi");
+    associationReport(report, QStringLiteral("Üye Listesi"));
     report.ReportName = report.Title;
     // Two passes so that every page can say how many pages there are.
     report.DoublePassReport = true;
@@ -359,9 +378,10 @@ void qpBuildMemberList(TqpReport &report)
     Q_ASSERT(left == kMargin + contentWidth);
 
     b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 76, flOnFirstPage, contentWidth);
-    b.text(QStringLiteral("ListeBasligi"), QStringLiteral("ÜYE LİSTESİ"), kMargin, 42, 420, 30, 16, fsBold);
+    b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 40, contentWidth, 20, 11, fsBold);
+    b.text(QStringLiteral("ListeBasligi"), QStringLiteral("ÜYE LİSTESİ"), kMargin, 60, 420, 28, 16, fsBold);
     TqpMemoView *date = b.text(QStringLiteral("BaskiTarihi"), QStringLiteral("Baskı tarihi: [DATE]"),
-                               kMargin + contentWidth - 260, 48, 260, 20, 9, 0, qptaRight);
+                               kMargin + contentWidth - 260, 64, 260, 20, 9, 0, qptaRight);
     date->Format = kCustomDate;
     date->FormatStr = kDatePicture;
     for (const Column &c : columns) {

@@ -429,6 +429,19 @@ private slots:
             window.table->FieldByName(QStringLiteral("Meslek"))->setAsString(jobs[i]);
             window.table->Post();
         }
+        // The association's details window the list's heading reads.
+        QWidget association;
+        association.setObjectName(QStringLiteral("DernekBilgileri1"));
+        TTable::CreateTable(window.dir.filePath(QStringLiteral("Dernek.db")),
+                            {{QStringLiteral("DernekAdi"), ftString, 100}}, -1);
+        auto *details = new TTable(&association);
+        details->setObjectName(QStringLiteral("Table1"));
+        details->DatabaseName = window.dir.path();
+        details->TableName = QStringLiteral("Dernek.db");
+        details->Open();
+        details->Append();
+        details->FieldByName(QStringLiteral("DernekAdi"))->setAsString(QStringLiteral("Çınaraltı Dayanışma Derneği"));
+        details->Post();
         f.open(1, &window.form);
         const auto closeFirst = qScopeGuard([this] { f.close(); });
         f.report->Dataset = window.reportData;
@@ -451,6 +464,7 @@ private slots:
         for (const TqpView *v : std::as_const(printed))
             if (dynamic_cast<const TqpMemoView *>(v))
                 texts << v->Memo.join(QLatin1Char(' '));
+        QCOMPARE(texts.value(0), QStringLiteral("Çınaraltı Dayanışma Derneği"));
         QCOMPARE(texts.count(QStringLiteral("Meslek")), 1);
         QVERIFY(texts.indexOf(QStringLiteral("Meslek")) < texts.indexOf(names[0]));
         // Each job once, in its member's row: after the name, before the next.
