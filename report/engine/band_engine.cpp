@@ -330,13 +330,13 @@ void TqpBand::DoDraw()
     if (!Parent->BandExists(this))
         return;
     const int savedY = y;
-    // Sub-reports carry their band across pages themselves; a band holding
-    // one is not cut into slices, and neither is a cross-tab row, whose
-    // cells are written column by column at the row's place.
-    const bool breakable = Breakable && !HasCross() &&
-                           std::none_of(Objects.cbegin(), Objects.cend(), [](const TqpView *v) {
-                               return v->Kind == vkSubReport && v->Visible;
-                           });
+    // A cross-tab row is not cut into slices: its cells are written column
+    // by column at the row's place.
+    const bool breakable = Breakable && !HasCross();
+    // A band holding sub-reports moves on whole when it does not fit, as
+    // one that is not breakable; it is cut only where a whole page would
+    // not hold it, its sub-reports going on beside the slices.
+    const bool movesFirst = !breakable || (firstSubReport() >= 0 && !Parent->AtColumnStart());
     if (!isFixed())
         y = Parent->CurrentY;
     int splitFrom = -1; // the page a split began on
@@ -344,7 +344,7 @@ void TqpBand::DoDraw()
         const int h = CalcDY;
         StretchObjects(h);
         DrawnDY = h;
-        if (!breakable)
+        if (movesFirst)
             CheckPageBreak(y, h, false);
         y = Parent->CurrentY;
         if (breakable) {
@@ -360,8 +360,8 @@ void TqpBand::DoDraw()
         UnStretchObjects();
     } else {
         if (!isFixed()) {
-            if (!breakable)
-                CheckPageBreak(y, dy, false);
+            if (movesFirst)
+                CheckPageBreak(y, breakable ? CalcDY : dy, false);
             y = Parent->CurrentY;
         }
         if (breakable) {
@@ -467,13 +467,22 @@ bool TqpBand::CheckPageBreak(int atY, int height, bool breaking)
     return true;
 }
 
+int TqpBand::firstSubReport() const
+{
+    for (qsizetype i = 0; i < Objects.size(); ++i)
+        if (Objects.at(i)->Kind == vkSubReport && Objects.at(i)->Visible)
+            return int(i);
+    return -1;
+}
+
 bool TqpBand::DrawObjects()
 {
+    const int subStart = firstSubReport();
     for (qsizetype i = 0; i < Objects.size(); ++i) {
         TqpView *v = Objects.at(i);
-        if (v->Kind == vkSubReport && v->Visible) {
+        if (i == subStart) {
             // Sub-reports come last in the list; they end the band.
-            SubReportStart = int(i);
+            SubReportStart = subStart;
             const int pageNo = PageNo;
             const int bottom = Parent->CurrentY + dy;
             PrepareSubReports();
@@ -839,9 +848,17 @@ int TqpBand::DrawPageBreak()
         }
     }
 
+    // Sub-reports end the object list; cut with the objects before them,
+    // they are replayed beside them on each slice's page.
+    const int subStart = firstSubReport();
+    bool placedBySubReports = false; // sub-reports formed whole moved the current Y themselves
     if (!CheckPageBreak(y, DrawnDY, true)) {
-        DrawObjects();
+        placedBySubReports = DrawObjects();
     } else {
+        if (subStart >= 0)
+            for (qsizetype i = subStart; i < pieces.size(); ++i)
+                pieces[i].toPrint = false;
+        bool subReportsPending = subStart >= 0, subReportsPrepared = false;
         bool afterBreak = false;
         int highest = 0;
         const auto moveBelow = [&](const TqpView *cut, int bottom, int lost) {
@@ -898,7 +915,7 @@ int TqpBand::DrawPageBreak()
                 }
             return std::pair{bottom, waiting};
         };
-        while (anyToPrint() && !qpTerminated()) {
+        while ((anyToPrint() || subReportsPending) && !qpTerminated()) {
             const int limit = Parent->BottomLimit - Parent->Bands[btColumnFooter]->dy - y - 2;
             if (limit <= 0 && (afterBreak || y == Parent->TopMargin()))
                 throw EqpError(qpLoadStr(qpMsgNoRoom).arg(DisplayName()));
@@ -942,6 +959,20 @@ int TqpBand::DrawPageBreak()
                     }
                 }
             }
+            bool replayed = false;
+            if (subReportsPending) {
+                if (!subReportsPrepared) {
+                    SubReportStart = subStart;
+                    PrepareSubReports();
+                    subReportsPrepared = true;
+                }
+                replayed = PlaySubReports();
+                CurPage = Parent;
+                CurBand = this;
+                subReportsPending = !Finished;
+                if (Finished)
+                    highest = std::max(highest, SubReportBottom - y);
+            }
             // A limit at or above the band's top moves nothing up.
             const int shift = std::max(limit, 0);
             for (const Piece &o : std::as_const(pieces))
@@ -950,15 +981,28 @@ int TqpBand::DrawPageBreak()
             // A whole page that finished nothing and brought the end no
             // closer (cuts adding as much as the page holds) never will.
             const auto after = remaining();
-            if (afterBreak && after.second == before.second && after.first >= before.first)
+            if (afterBreak && !replayed && after.second == before.second && after.first >= before.first)
                 throw EqpError(qpLoadStr(qpMsgNoRoom).arg(DisplayName()));
-            if (anyToPrint() && !qpTerminated()) {
+            if ((anyToPrint() || subReportsPending) && !qpTerminated()) {
+                // A rest that ended on this page is written here: the band's
+                // final height is on another page.
+                for (Piece &o : pieces)
+                    if (o.atBandHeight) {
+                        DrawObject(o.view);
+                        o.atBandHeight = false;
+                    }
+                if (subReportsPending)
+                    HoldSubReports();
                 CheckPageBreak(y, 10000, false);
                 afterBreak = true;
             }
             y = Parent->CurrentY;
         }
         DrawnDY = highest;
+        if (subReportsPrepared) {
+            EndSubReports();
+            Finished = true;
+        }
     }
 
     for (const Piece &o : std::as_const(pieces)) {
@@ -970,6 +1014,7 @@ int TqpBand::DrawPageBreak()
         o.view->Height = o.saved.height();
         o.view->BandAlign = o.bandAlign;
     }
-    Parent->CurrentY += DrawnDY;
+    if (!placedBySubReports)
+        Parent->CurrentY += DrawnDY;
     return DrawnDY;
 }

@@ -12,6 +12,7 @@
 #include "report/model/page.h"
 
 #include <QPointer>
+#include <functional>
 
 // Band types of the three data levels: header, data, footer.
 struct TqpLevelTypes {
@@ -122,6 +123,14 @@ public:
     void PrepareSubReports();
     // Replays them into the band's area, on new pages while they continue.
     void DoSubReports();
+    // One pass over the unfinished sub-reports at the page's current Y (a
+    // pass after a page break starts them at its top): sets Finished and
+    // SubReportBottom. False when a resumed pass replayed nothing.
+    bool PlaySubReports();
+    // Before the page breaks under unfinished sub-reports.
+    void HoldSubReports();
+    // After the last pass: their record lists are freed.
+    void EndSubReports();
     // The band object's name, or the type's name for a band without one.
     QString DisplayName() const;
 
@@ -169,6 +178,10 @@ private:
     int measureCross();
     // Moves column x to the next prepared page when `width` does not fit.
     void fitCrossColumn(int &atX, int width, int startPage);
+    // Visits the page of every visible sub-report from SubReportStart with its index from there.
+    void forEachSubReport(const std::function<void(TqpPage &, qsizetype)> &visit);
+    // The index of the first visible sub-report object; -1 when none.
+    int firstSubReport() const;
 
     QList<int> m_savedHeights; // object heights before stretching, in object order
 };

@@ -140,35 +140,59 @@ void TqpBand::PrepareSubReports()
     Parent->SuspendedBand = nullptr;
 }
 
+void TqpBand::forEachSubReport(const std::function<void(TqpPage &, qsizetype)> &visit)
+{
+    for (qsizetype i = SubReportStart; i < Objects.size(); ++i)
+        if (TqpSubReportView *sub = visibleSubReport(Objects.at(i)); sub && subPage(*sub))
+            visit(*subPage(*sub), i - SubReportStart);
+}
+
+bool TqpBand::PlaySubReports()
+{
+    const bool resumed = !Finished;
+    const quint64 replayedBefore = gReplayed;
+    if (resumed)
+        forEachSubReport([this](TqpPage &page, qsizetype k) {
+            page.CurrentY = Parent->CurrentY;
+            page.BottomLimit = Parent->BottomLimit;
+            if (!SubReportFinished.at(k) && !page.SuspendedBand)
+                repeatDataHeader(page);
+        });
+    Finished = true;
+    SubReportBottom = Parent->CurrentY;
+    forEachSubReport([this](TqpPage &page, qsizetype k) {
+        if (SubReportFinished.at(k))
+            return;
+        if (page.PlayRecList()) {
+            Finished = false;
+        } else {
+            SubReportFinished[k] = true;
+            SubReportBottom = std::max(SubReportBottom, page.CurrentY);
+        }
+    });
+    return !resumed || gReplayed != replayedBefore;
+}
+
+void TqpBand::HoldSubReports()
+{
+    // The bands left unfinished already ran their scripts on this page.
+    forEachSubReport([this](TqpPage &page, qsizetype k) {
+        if (!SubReportFinished.at(k) && !page.SuspendedBand && page.ReplayPosition < page.BandRecs.size() &&
+            page.BandRecs.at(page.ReplayPosition).Action == rtShowBand)
+            page.BandRecs.at(page.ReplayPosition).Band->SkipScriptOnce = true;
+    });
+}
+
+void TqpBand::EndSubReports()
+{
+    forEachSubReport([](TqpPage &page, qsizetype) { page.ClearRecList(); });
+    Parent->SuspendedBand = nullptr;
+}
+
 void TqpBand::DoSubReports()
 {
-    const auto forEachSubReport = [this](const auto &visit) {
-        for (qsizetype i = SubReportStart; i < Objects.size(); ++i)
-            if (TqpSubReportView *sub = visibleSubReport(Objects.at(i)); sub && subPage(*sub))
-                visit(*subPage(*sub), i - SubReportStart);
-    };
     for (;;) {
-        const bool resumed = !Finished;
-        const quint64 replayedBefore = gReplayed;
-        if (resumed)
-            forEachSubReport([this](TqpPage &page, qsizetype k) {
-                page.CurrentY = Parent->CurrentY;
-                page.BottomLimit = Parent->BottomLimit;
-                if (!SubReportFinished.at(k) && !page.SuspendedBand)
-                    repeatDataHeader(page);
-            });
-        Finished = true;
-        SubReportBottom = Parent->CurrentY;
-        forEachSubReport([this](TqpPage &page, qsizetype k) {
-            if (SubReportFinished.at(k))
-                return;
-            if (page.PlayRecList()) {
-                Finished = false;
-            } else {
-                SubReportFinished[k] = true;
-                SubReportBottom = std::max(SubReportBottom, page.CurrentY);
-            }
-        });
+        const bool progressed = PlaySubReports();
         if (Finished || qpTerminated())
             break;
         if (Parent->IsSubReportPage) {
@@ -176,21 +200,15 @@ void TqpBand::DoSubReports()
             Parent->SuspendedBand = this;
             return;
         }
-        if (resumed && gReplayed == replayedBefore) {
+        if (!progressed) {
             CurView = View;
             throw EqpError(qpLoadStr(qpMsgNoRoom).arg(DisplayName()));
         }
-        // The bands left unfinished already ran their scripts on this page.
-        forEachSubReport([this](TqpPage &page, qsizetype k) {
-            if (!SubReportFinished.at(k) && !page.SuspendedBand && page.ReplayPosition < page.BandRecs.size() &&
-                page.BandRecs.at(page.ReplayPosition).Action == rtShowBand)
-                page.BandRecs.at(page.ReplayPosition).Band->SkipScriptOnce = true;
-        });
+        HoldSubReports();
         Parent->NewPage();
     }
-    forEachSubReport([](TqpPage &page, qsizetype) { page.ClearRecList(); });
     Parent->CurrentY += std::max(SubReportBottom - Parent->CurrentY, CalcDY);
-    Parent->SuspendedBand = nullptr;
+    EndSubReports();
 }
 
 void TqpPage::AddRecord(TqpBand *band, TqpBandRecType action) { BandRecs.append({band, action}); }

@@ -2,8 +2,10 @@
 
 #include "canvas.h"
 #include "data/turkish_text.h"
+#include "report/core/code_page.h"
 #include "report/core/string_table.h"
 #include "report/engine/prepared_pages.h"
+#include "report/model/object_registry.h"
 #include "report/output/preview_form.h"
 
 #include <QCheckBox>
@@ -103,7 +105,45 @@ void TqpSearchState::StartFromCurrent(int currentPage)
 
 // ---------------------------------------------------------------- search
 
-TqpPageSearcher::TqpPageSearcher() = default;
+TqpPageSearcher::TqpPageSearcher()
+{
+    for (int b = 0; b < 256; ++b) {
+        m_plain[b] = qpAnsiToChar(uchar(b));
+        m_upper[b] = turkishUpper(m_plain[b]);
+    }
+}
+
+bool TqpPageSearcher::mayShow(TqpEMFPages &pages, int index, const TqpSearchState &state) const
+{
+    const QString &text = state.Text;
+    // A word broken at the line's end gets a hyphen the stored line lacks.
+    if (text.isEmpty() || text.contains(QLatin1Char('-')))
+        return true;
+    // Objects already read may have been changed since they were stored.
+    const TqpPageInfo &info = pages.GetPages(index);
+    if (info.Page)
+        return true;
+    const QByteArray &bytes = info.Stream->data();
+    for (int i = 0; i < qpAddInsCount; ++i) {
+        const QString &name = qpAddIns[i].ClassRef.ClassName;
+        if (!name.isEmpty() && bytes.contains(name.toLatin1()))
+            return true;
+    }
+    const std::array<QChar, 256> &chars = state.CaseSensitive ? m_plain : m_upper;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size(), m = text.size();
+    const QChar first = text.at(0);
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (chars[data[i]] != first)
+            continue;
+        qsizetype j = 1;
+        while (j < m && chars[data[i + j]] == text.at(j))
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
 
 TqpPageSearcher::~TqpPageSearcher() = default;
 
@@ -126,6 +166,8 @@ void TqpPageSearcher::render(TqpEMFPages &pages, int index)
 
 int TqpPageSearcher::FindInEMF(TqpEMFPages &pages, int index, const TqpSearchState &state, QRect &found)
 {
+    if (!mayShow(pages, index, state))
+        return -1;
     render(pages, index);
     const QList<TCanvas::TextRecord> &texts = m_canvas->texts();
     for (int i = std::max(state.StartRecord, 0); i < texts.size(); ++i) {

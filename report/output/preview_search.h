@@ -3,11 +3,16 @@
 // preview keeps between searches, and the walk over what a page actually
 // draws. A page is rendered onto a recording canvas at one pixel per report
 // unit; its text outputs, in drawing order, are compared one by one, so a
-// text is found where one output holds it whole.
+// text is found where one output holds it whole. A page is rendered only
+// when its stored bytes could hold such an output: a text object draws
+// pieces of the lines it stores, so a page whose stored characters nowhere
+// hold the text cannot show it, and most pages of a long search are passed
+// over without reading their objects.
 
 #include <QDialog>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -82,6 +87,13 @@ public:
 
 private:
     void render(TqpEMFPages &pages, int index);
+    // False only when page `index` cannot draw the text: none of its stored
+    // characters, read as text, hold it, it has no object of a registered
+    // class (whose drawing is its own) and its objects are not in memory.
+    bool mayShow(TqpEMFPages &pages, int index, const TqpSearchState &state) const;
+
+    // The character of every stored byte, as found and upper-cased.
+    std::array<QChar, 256> m_plain, m_upper;
 
     std::unique_ptr<QImage> m_surface;
     std::unique_ptr<TCanvas> m_canvas;

@@ -755,9 +755,9 @@ private slots:
         QCOMPARE(texts(1).last(), QStringLiteral("S60@0,") + QString::number((headerFlags ? 20 : 0) + 10 * 20));
     }
 
-    // A breakable band holding a sub-report is not cut into slices: it
-    // moves to the next page and its sub-report prints there, no place
-    // holder of the sub-report object in the pages.
+    // A breakable band holding a sub-report that a fresh page would hold is
+    // not cut into slices: it moves to the next page and its sub-report
+    // prints there, no place holder of the sub-report object in the pages.
     void breakableBandWithASubReport()
     {
         TqpPage *p = page();

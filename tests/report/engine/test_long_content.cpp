@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -193,6 +194,11 @@ class TestLongContent : public QObject {
                                  QPointF(m.captured(5).toDouble(), m.captured(6).toDouble())),
                           int(pageSizes.size()) - 1};
         }
+        // In reading order down each page: pdftotext may take a column beside
+        // another as a flow of its own and list it out of place.
+        std::stable_sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
+            return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top();
+        });
         return words;
     }
 
@@ -259,8 +265,15 @@ private slots:
         row("band columns, short texts", {.header = true, .columns = 2, .records = 4}, short_);
         row("band columns, breakable", {.header = true, .breakable = true, .columns = 2, .records = 3},
             {14, 67, 150});
-        row("a sub-report beside", {.header = true, .subRecords = 30}, {1, 14, 40, 60});
-        row("a long sub-report beside", {.header = true, .subRecords = 90}, {14, 60});
+        // Beside a sub-report shorter and longer than the page, the text
+        // running on over more pages than the sub-report and fewer.
+        row("a sub-report beside", {.header = true, .subRecords = 30}, sweep);
+        row("a long sub-report beside", {.header = true, .subRecords = 90}, sweep);
+        row("a sub-report beside, low", {.above = 646, .subRecords = 30}, {1, 40, 67, 100, 150, 400});
+        row("a sub-report beside, breakable, low",
+            {.above = 646, .header = true, .footer = true, .breakable = true, .subRecords = 90}, sweep);
+        row("a sub-report beside, breakable, top", {.breakable = true, .subRecords = 150, .records = 3},
+            {14, 66, 133, 201});
         // A band of fixed height taller than the page; its text fills it.
         for (bool breakable : {false, true}) {
             const QString how = breakable ? QStringLiteral("breakable") : QStringLiteral("not breakable");
@@ -290,7 +303,8 @@ private slots:
             QCOMPARE(pageSizes.size(), m_report->GetEMFPages().GetCount());
 
             QList<QList<int>> lines(layout.records + 1); // line numbers by record, as they come
-            QList<int> rows;
+            QList<int> rows, rowPages;
+            QList<int> firstLinePage(layout.records + 1, -1);
             QList<bool> pageHasContent(pageSizes.size(), false);
             for (const Word &w : words) {
                 const QSizeF sheet = pageSizes.at(w.page);
@@ -300,6 +314,8 @@ private slots:
                     const int record = m.captured(1).toInt();
                     QVERIFY2(record >= 1 && record <= layout.records, qPrintable(where + w.text));
                     lines[record] << m.captured(2).toInt();
+                    if (lines[record].size() == 1)
+                        firstLinePage[record] = w.page;
                     const QRectF object = printedRect(w.page, w.text, sheet);
                     QVERIFY2(object.adjusted(-0.2, -0.2, 0.2, 0.2).contains(w.box),
                              qPrintable(where + QStringLiteral("%1 on page %2 at (%3 %4 %5 %6) outside its text (%7 %8 %9 %10)")
@@ -316,6 +332,7 @@ private slots:
                     pageHasContent[w.page] = true;
                 } else if (const auto s = kRowWord.match(w.text); s.hasMatch()) {
                     rows << s.captured(1).toInt();
+                    rowPages << w.page;
                     pageHasContent[w.page] = true;
                 } else if (w.text == QLatin1String("BASLIK")) {
                     pageHasContent[w.page] = true;
@@ -333,6 +350,15 @@ private slots:
                 for (int i = 1; i <= layout.subRecords; ++i)
                     wantedRows << i;
             QVERIFY2(rows == wantedRows, qPrintable(where + QStringLiteral("rows printed: %1").arg(runs(rows))));
+            // Each record's sub-report starts beside its text.
+            for (int record = 1; record <= layout.records && layout.subRecords > 0; ++record) {
+                const int firstRow = (record - 1) * layout.subRecords;
+                QVERIFY2(rowPages.at(firstRow) == firstLinePage.at(record),
+                         qPrintable(where + QStringLiteral("record %1 starts on page %2, its sub-report on page %3")
+                                                .arg(record)
+                                                .arg(firstLinePage.at(record) + 1)
+                                                .arg(rowPages.at(firstRow) + 1)));
+            }
             for (int i = 0; i < pageHasContent.size(); ++i)
                 QVERIFY2(pageHasContent.at(i), qPrintable(where + QStringLiteral("page %1 of %2 holds only headers")
                                                                     .arg(i + 1)

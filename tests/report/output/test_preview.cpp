@@ -7,6 +7,7 @@
 // script, a search over many pages) go through the progress window and stop
 // at its "Vazgeç".
 
+#include "canvas.h"
 #include "fake_printers.h"
 #include "report/core/exceptions.h"
 #include "report/core/settings_store.h"
@@ -897,6 +898,71 @@ private slots:
         find(*form, QStringLiteral("birinci"));
         QVERIFY(form->Search().FoundFlag);
         QVERIFY(form->Search().Found.top() < found.top());
+    }
+
+    // Pages the preview has not read are passed over by their stored bytes;
+    // what a page draws without storing it as such is still found there: a
+    // rich text's letters (stored as escapes of its markup) and a word
+    // broken at a line's end with its hyphen. Letters are compared as the
+    // page draws them, Turkish capitals included.
+    void searchFindsWhatPagesDraw_data()
+    {
+        QTest::addColumn<QString>("sought");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::newRow("a rich text's escaped letter") << QStringLiteral("karakoçan") << false;
+        QTest::newRow("a hyphen at a line's end") << QString() << false;
+        QTest::newRow("dotless capitals") << QStringLiteral("ılgaz") << false;
+        QTest::newRow("as stored, case counts") << QStringLiteral("Ilgaz") << true;
+    }
+    void searchFindsWhatPagesDraw()
+    {
+        QFETCH(QString, sought);
+        QFETCH(bool, caseSensitive);
+        auto report = makePages({{}, {}, {},
+                                 {{QStringLiteral("Memo2"), QStringLiteral("Ilgaz"), QString(), 60, 200, 400, 40},
+                                  {QStringLiteral("Memo3"), QStringLiteral("Dayanışmacılarımızdan"), QString(), 60, 500,
+                                   90, 200}}});
+        TqpEMFPages &pages = report->GetEMFPages();
+        TqpRichView rich;
+        rich.Name = QStringLiteral("Rich1");
+        rich.SetBounds(60, 800, 400, 60);
+        rich.RichEdit.LoadFromBytes("{\\rtf1\\ansi Dernek: Karako\\'e7an\\par}");
+        rich.SaveMode = smQPP;
+        rich.WriteEntry(pages.CurrentStream());
+        // The narrow text's word breaks with a hyphen; its first piece is sought.
+        {
+            TqpMemoView *memo = nullptr;
+            pages.ObjectsToPage(3);
+            for (TqpView *v : std::as_const(pages.GetPages(3).Page->Items))
+                if (v->Name == QLatin1String("Memo3"))
+                    memo = static_cast<TqpMemoView *>(v);
+            QVERIFY(memo);
+            memo->Flags |= flWordBreak;
+            pages.PageToObjects(3);
+            QImage surface(kSheetWidth, 1071, QImage::Format_RGB32);
+            TCanvas canvas(&surface);
+            canvas.setRecording(true, false);
+            pages.GetPages(3).OnScreen = true;
+            pages.Draw(3, &canvas, TRect{0, 0, kSheetWidth, 1071});
+            pages.GetPages(3).OnScreen = false;
+            pages.ReleaseObjects(3);
+            QString broken;
+            for (const TCanvas::TextRecord &t : canvas.texts())
+                if (t.text.endsWith(QLatin1Char('-')))
+                    broken = t.text;
+            QVERIFY2(broken.size() > 1, "the narrow text was not broken with a hyphen");
+            if (sought.isEmpty())
+                sought = broken.right(3);
+        }
+        auto form = previewOf(*report);
+        QVERIFY(!pages.GetPages(3).Page);
+        find(*form, sought, caseSensitive);
+        QVERIFY2(form->Search().FoundFlag, qPrintable(sought));
+        QCOMPARE(form->CurrentPage(), 4);
+        QVERIFY(!form->MarkRect().isEmpty());
+        // Not on the pages before it, whose objects were never needed.
+        for (int i = 1; i < 3; ++i)
+            QVERIFY(!pages.GetPages(i).Page);
     }
 
     void searchWalksMatchesThenPages()
