@@ -32,6 +32,16 @@ QJsonObject saveAndRead(TQpExcel &excel, const QString &fileName)
     return book;
 }
 
+// Whether saving fails with a reason and writes nothing.
+bool saveRefused(TQpExcel &excel)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    return !excel.Save(out, &error) && !error.isEmpty() && bytes.isEmpty();
+}
+
 QStringList strings(const QJsonValue &array)
 {
     QStringList out;
@@ -249,13 +259,7 @@ private slots:
             excel.SetCell(1, 1, QStringLiteral("ilk"));
             excel.FinishRowsAbove(3);
             change(excel);
-            QByteArray bytes;
-            QBuffer out(&bytes);
-            out.open(QIODevice::WriteOnly);
-            QString error;
-            QVERIFY(!excel.Save(out, &error));
-            QVERIFY(!error.isEmpty());
-            QVERIFY(bytes.isEmpty());
+            QVERIFY(saveRefused(excel));
         }
     }
 
@@ -265,16 +269,14 @@ private slots:
         TQpExcel excel;
         excel.OpenExcel();
         excel.SetCell(1, TQpExcel::MaxRows + 1, QStringLiteral("below the sheet"));
+        QVERIFY(saveRefused(excel));
+        // The same sheet without the stray cell is a workbook.
+        excel.OpenExcel();
+        excel.SetCell(1, TQpExcel::MaxRows, QStringLiteral("last row"));
         QByteArray bytes;
         QBuffer out(&bytes);
         out.open(QIODevice::WriteOnly);
         QString error;
-        QVERIFY(!excel.Save(out, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(bytes.isEmpty());
-        // The same sheet without the stray cell is a workbook.
-        excel.OpenExcel();
-        excel.SetCell(1, TQpExcel::MaxRows, QStringLiteral("last row"));
         QVERIFY(excel.Save(out, &error));
         QVERIFY(bytes.startsWith("PK"));
     }
