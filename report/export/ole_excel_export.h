@@ -87,7 +87,7 @@ public:
         quint32 Type : 2 = Text;
     };
     // What the last export collected, for looking at after it: the grid,
-    // the objects as printed and the pictures drawn of them.
+    // the objects in the order they were placed and the pictures drawn of them.
     const TqpExcelLayout &Layout() const { return m_layout; }
     const std::deque<Item> &Items() const { return m_items; }
     const std::vector<QImage> &Pictures() const { return m_pictures; }
