@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <xlsxwriter.h>
 
 size_t qHash(const TQpExcel::Style &s, size_t seed)
@@ -21,8 +22,6 @@ size_t qHash(const TQpExcel::Style &s, size_t seed)
 
 namespace {
 
-// Excel's longest cell text.
-constexpr qsizetype kMaxCellText = 32767;
 // Date-time values count days from 30 December 1899, as the spreadsheet's do.
 const QDateTime kEpoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 const QDate kFirstTrueSerialDay(1900, 3, 1);
@@ -50,17 +49,106 @@ uint8_t verticalOf(int value)
     }
 }
 
-// Frees the library's workbook however the writing ends.
-struct WorkbookGuard {
-    lxw_workbook *book;
-    ~WorkbookGuard()
+} // namespace
+
+struct TQpExcel::Book {
+    // The library writes files only: the workbook is made in a temporary
+    // one and copied to the output when saved.
+    QTemporaryFile file{QDir(QDir::tempPath()).filePath(QStringLiteral("qpexcel.XXXXXX.xlsx"))};
+    QByteArray tempDir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    std::vector<lxw_format *> formats;  // by style id, made when first used
+    std::deque<QByteArray> keepAlive;   // bytes the library may point to until the workbook is closed
+    lxw_error result = LXW_NO_ERROR;    // the first thing that went wrong
+    QString openError;
+
+    Book()
     {
-        if (book)
-            workbook_close(book);
+        if (!file.open()) {
+            openError = file.errorString();
+            return;
+        }
+        file.close();
+        lxw_workbook_options options{};
+        options.tmpdir = tempDir.data();
+        options.use_zip64 = LXW_TRUE;
+        // Finished rows go to a temporary file instead of staying in
+        // memory; rows must then come in order, each with its height.
+        options.constant_memory = LXW_TRUE;
+        workbook = workbook_new_opt(QFile::encodeName(file.fileName()).constData(), &options);
+        if (workbook)
+            sheet = workbook_add_worksheet(workbook, nullptr);
+        if (!sheet)
+            openError = QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE));
     }
+    ~Book()
+    {
+        if (workbook)
+            workbook_close(workbook);
+    }
+    void check(lxw_error e)
+    {
+        if (e != LXW_NO_ERROR && result == LXW_NO_ERROR)
+            result = e;
+    }
+    lxw_format *format(const std::vector<Style> &styles, int id);
 };
 
-} // namespace
+lxw_format *TQpExcel::Book::format(const std::vector<Style> &styles, int id)
+{
+    if (formats.size() < styles.size())
+        formats.resize(styles.size(), nullptr);
+    if (formats[size_t(id)])
+        return formats[size_t(id)];
+    const Style &s = styles[size_t(id)];
+    lxw_format *f = workbook_add_format(workbook);
+    if (!s.FontName.isEmpty()) {
+        keepAlive.push_back(s.FontName.toUtf8());
+        format_set_font_name(f, keepAlive.back().constData());
+    }
+    if (s.FontSize > 0)
+        format_set_font_size(f, s.FontSize);
+    if (s.FontColor != 0)
+        format_set_font_color(f, rgbOf(s.FontColor));
+    if (s.FontStyle & 1)
+        format_set_bold(f);
+    if (s.FontStyle & 2)
+        format_set_italic(f);
+    if (s.FontStyle & 4)
+        format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    if (const uint8_t h = horizontalOf(s.HAlign))
+        format_set_align(f, h);
+    if (const uint8_t v = verticalOf(s.VAlign))
+        format_set_align(f, v);
+    if (s.Rotation)
+        format_set_rotation(f, int16_t(s.Rotation));
+    if (s.Wrap)
+        format_set_text_wrap(f);
+    if (s.Borders & xlFrameLeft)
+        format_set_left(f, LXW_BORDER_THIN);
+    if (s.Borders & xlFrameRight)
+        format_set_right(f, LXW_BORDER_THIN);
+    if (s.Borders & xlFrameTop)
+        format_set_top(f, LXW_BORDER_THIN);
+    if (s.Borders & xlFrameBottom)
+        format_set_bottom(f, LXW_BORDER_THIN);
+    if (s.Filled) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        // The library takes 0 for "no colour"; black is its nearest neighbour.
+        format_set_fg_color(f, rgbOf(s.FillColor) ? rgbOf(s.FillColor) : 0x000001);
+    }
+    if (!s.NumberFormat.isEmpty()) {
+        keepAlive.push_back(s.NumberFormat.toUtf8());
+        format_set_num_format(f, keepAlive.back().constData());
+    }
+    formats[size_t(id)] = f;
+    return f;
+}
+
+TQpExcel::TQpExcel() = default;
+
+TQpExcel::~TQpExcel() = default;
 
 void TQpExcel::OpenExcel()
 {
@@ -68,11 +156,14 @@ void TQpExcel::OpenExcel()
     Style wrapped;
     wrapped.Wrap = true;
     styleId(wrapped); // id 0: what every cell starts with
+    m_book = std::make_unique<Book>();
     m_open = true;
 }
 
 void TQpExcel::Quit()
 {
+    m_book.reset();
+    m_finished = 0;
     m_open = false;
     m_visible = false;
     m_range = Range();
@@ -82,8 +173,6 @@ void TQpExcel::Quit()
     m_columnWidths.clear();
     m_rowHeights.clear();
     m_merges.clear();
-    m_merged.clear();
-    m_pictures.clear();
     m_pageBreaks.clear();
     std::fill(std::begin(m_margins), std::end(m_margins), -1.0);
     m_orientation = xlPortrait;
@@ -124,7 +213,16 @@ int TQpExcel::styleId(const Style &style)
     return id;
 }
 
-TQpExcel::Cell &TQpExcel::cell(int column, int row) { return m_cells[key(column, row)]; }
+TQpExcel::Cell &TQpExcel::cell(int column, int row)
+{
+    if (row > m_finished)
+        return m_cells[key(column, row)];
+    // As the library itself answers a write above the rows it has written.
+    if (m_book)
+        m_book->check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    m_scratch = Cell();
+    return m_scratch;
+}
 
 template <typename Change>
 void TQpExcel::restyle(int c0, int r0, int c1, int r1, Change change)
@@ -157,8 +255,8 @@ void TQpExcel::SetCell(int column, int row, const QVariant &value)
         cell(column, row).Value = serial;
         return;
     }
-    if (value.typeId() == QMetaType::QString && value.toString().size() > kMaxCellText) {
-        cell(column, row).Value = value.toString().left(kMaxCellText);
+    if (value.typeId() == QMetaType::QString && value.toString().size() > MaxCellText) {
+        cell(column, row).Value = value.toString().left(MaxCellText);
         return;
     }
     cell(column, row).Value = value;
@@ -166,22 +264,82 @@ void TQpExcel::SetCell(int column, int row, const QVariant &value)
 
 void TQpExcel::SetColSize(int column, double width) { m_columnWidths[column] = width; }
 
-void TQpExcel::SetRowSize(int row, double height) { m_rowHeights[row] = std::min(height, MaxRowHeight); }
+void TQpExcel::SetRowSize(int row, double height)
+{
+    if (row <= m_finished) {
+        if (m_book)
+            m_book->check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+        return;
+    }
+    m_rowHeights[row] = std::min(height, MaxRowHeight);
+}
 
 bool TQpExcel::MergeCells()
 {
     const Range r = m_range;
     if (r.c0 == r.c1 && r.r0 == r.r1)
         return true;
-    for (int row = r.r0; row <= r.r1; ++row)
-        for (int column = r.c0; column <= r.c1; ++column)
-            if (m_merged.contains(key(column, row)))
-                return false;
-    for (int row = r.r0; row <= r.r1; ++row)
-        for (int column = r.c0; column <= r.c1; ++column)
-            m_merged.insert(key(column, row));
+    // Merges that ended above the unfinished rows cannot meet this one.
+    for (const Range &m : m_merges)
+        if (m.c0 <= r.c1 && r.c0 <= m.c1 && m.r0 <= r.r1 && r.r0 <= m.r1)
+            return false;
+    if (r.r0 <= m_finished || !m_book) {
+        if (m_book)
+            m_book->check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+        return false;
+    }
     m_merges.push_back(r);
+    // Without a format the library only records the range; its cells come
+    // with their own formats when their rows are written.
+    m_book->check(worksheet_merge_range(m_book->sheet, lxw_row_t(r.r0 - 1), lxw_col_t(r.c0 - 1),
+                                        lxw_row_t(r.r1 - 1), lxw_col_t(r.c1 - 1), "", nullptr));
     return true;
+}
+
+void TQpExcel::FinishRowsAbove(int row)
+{
+    if (!m_book || row - 1 <= m_finished)
+        return;
+    Book &book = *m_book;
+    auto height = m_rowHeights.begin();
+    // The heights of the rows up to `last`, each before its cells.
+    const auto heightsUpTo = [&](int last) {
+        for (; height != m_rowHeights.end() && height->first <= last; ++height)
+            book.check(worksheet_set_row(book.sheet, lxw_row_t(height->first - 1), height->second, nullptr));
+    };
+    auto next = m_cells.begin();
+    for (; next != m_cells.end() && int(next->first >> 16) < row; ++next) {
+        const int r = int(next->first >> 16);
+        heightsUpTo(r);
+        writeCell(int(next->first & 0xFFFF), r, next->second);
+    }
+    m_cells.erase(m_cells.begin(), next);
+    heightsUpTo(row - 1);
+    m_rowHeights.erase(m_rowHeights.begin(), height);
+    m_finished = row - 1;
+    std::erase_if(m_merges, [this](const Range &m) { return m.r1 <= m_finished; });
+}
+
+void TQpExcel::writeCell(int column, int row, const Cell &cell)
+{
+    Book &book = *m_book;
+    const auto r = lxw_row_t(row - 1);
+    const auto c = lxw_col_t(column - 1);
+    lxw_format *f = book.format(m_styles, cell.StyleId);
+    switch (cell.Value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        book.check(worksheet_write_number(book.sheet, r, c, cell.Value.toDouble(), f));
+        break;
+    case QMetaType::QString:
+        if (!cell.Value.toString().isEmpty()) {
+            book.check(worksheet_write_string(book.sheet, r, c, cell.Value.toString().toUtf8().constData(), f));
+            break;
+        }
+        [[fallthrough]];
+    default: book.check(worksheet_write_blank(book.sheet, r, c, f));
+    }
 }
 
 void TQpExcel::SetPageMargin(double left, double right, double top, double bottom, int orientation)
@@ -271,33 +429,33 @@ void TQpExcel::SetCellNumberFormat(const QString &code)
 
 void TQpExcel::InsertPicture(const QImage &image, double width, double height)
 {
-    if (image.isNull() || width <= 0 || height <= 0)
+    if (image.isNull() || width <= 0 || height <= 0 || !m_book)
         return;
     QImage picture = image;
     // 96 dots per inch: the library then takes one pixel for one screen pixel.
     picture.setDotsPerMeterX(3780);
     picture.setDotsPerMeterY(3780);
-    QByteArray png;
+    QByteArray &png = m_book->keepAlive.emplace_back();
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     // Points to pixels at 96 per inch, relative to the bitmap's own size.
-    m_pictures.push_back(Picture{m_range.c0, m_range.r0, png, width * 96.0 / 72.0 / picture.width(),
-                                 height * 96.0 / 72.0 / picture.height()});
+    lxw_image_options o{};
+    o.x_scale = width * 96.0 / 72.0 / picture.width();
+    o.y_scale = height * 96.0 / 72.0 / picture.height();
+    o.description = const_cast<char *>("");
+    m_book->check(worksheet_insert_image_buffer_opt(m_book->sheet, lxw_row_t(m_range.r0 - 1),
+                                                    lxw_col_t(m_range.c0 - 1),
+                                                    reinterpret_cast<const unsigned char *>(png.constData()),
+                                                    size_t(png.size()), &o));
 }
 
 bool TQpExcel::Save(QIODevice &out, QString *error)
 {
-    // The library writes files only: the workbook is made in a temporary one.
-    QTemporaryFile temp(QDir(QDir::tempPath()).filePath(QStringLiteral("qpexcel.XXXXXX.xlsx")));
-    if (!temp.open()) {
-        *error = temp.errorString();
+    if (!finishBook(error))
         return false;
-    }
-    temp.close();
-    if (!writeWorkbook(temp.fileName(), error))
-        return false;
-    if (!temp.open()) {
+    QFile &temp = m_book->file;
+    if (!temp.open(QIODevice::ReadOnly)) {
         *error = temp.errorString();
         return false;
     }
@@ -308,6 +466,7 @@ bool TQpExcel::Save(QIODevice &out, QString *error)
             return false;
         }
     }
+    temp.close();
     return true;
 }
 
@@ -317,130 +476,17 @@ void TQpExcel::Show(const QString &fileName) const
         UiSeam::OpenUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
 }
 
-bool TQpExcel::writeWorkbook(const QString &fileName, QString *error)
+bool TQpExcel::finishBook(QString *error)
 {
-    lxw_workbook_options options{};
-    const QByteArray tempDir = QFile::encodeName(QDir::tempPath());
-    options.tmpdir = const_cast<char *>(tempDir.constData());
-    options.use_zip64 = LXW_TRUE;
-    // Rows go to a temporary file as they are finished instead of staying
-    // in memory: a workbook of 100 000 members would take hundreds of
-    // megabytes. Rows must then be written in order, heights with them.
-    options.constant_memory = LXW_TRUE;
-    WorkbookGuard guard{workbook_new_opt(QFile::encodeName(fileName).constData(), &options)};
-    if (!guard.book) {
-        *error = QStringLiteral("workbook");
+    if (!m_book || !m_book->workbook) {
+        *error = m_book ? m_book->openError : QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE));
         return false;
     }
-    lxw_worksheet *sheet = workbook_add_worksheet(guard.book, nullptr);
-
-    // Library formats are made for the styles in use only.
-    std::vector<lxw_format *> formats(m_styles.size(), nullptr);
-    std::vector<QByteArray> keepAlive; // the library keeps pointers to names until the workbook is written
-    const auto formatOf = [&](int id) -> lxw_format * {
-        if (formats[size_t(id)])
-            return formats[size_t(id)];
-        const Style &s = m_styles[size_t(id)];
-        lxw_format *f = workbook_add_format(guard.book);
-        if (!s.FontName.isEmpty()) {
-            keepAlive.push_back(s.FontName.toUtf8());
-            format_set_font_name(f, keepAlive.back().constData());
-        }
-        if (s.FontSize > 0)
-            format_set_font_size(f, s.FontSize);
-        if (s.FontColor != 0)
-            format_set_font_color(f, rgbOf(s.FontColor));
-        if (s.FontStyle & 1)
-            format_set_bold(f);
-        if (s.FontStyle & 2)
-            format_set_italic(f);
-        if (s.FontStyle & 4)
-            format_set_underline(f, LXW_UNDERLINE_SINGLE);
-        if (const uint8_t h = horizontalOf(s.HAlign))
-            format_set_align(f, h);
-        if (const uint8_t v = verticalOf(s.VAlign))
-            format_set_align(f, v);
-        if (s.Rotation)
-            format_set_rotation(f, int16_t(s.Rotation));
-        if (s.Wrap)
-            format_set_text_wrap(f);
-        if (s.Borders & xlFrameLeft)
-            format_set_left(f, LXW_BORDER_THIN);
-        if (s.Borders & xlFrameRight)
-            format_set_right(f, LXW_BORDER_THIN);
-        if (s.Borders & xlFrameTop)
-            format_set_top(f, LXW_BORDER_THIN);
-        if (s.Borders & xlFrameBottom)
-            format_set_bottom(f, LXW_BORDER_THIN);
-        if (s.Filled) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            // The library takes 0 for "no colour"; black is its nearest neighbour.
-            format_set_fg_color(f, rgbOf(s.FillColor) ? rgbOf(s.FillColor) : 0x000001);
-        }
-        if (!s.NumberFormat.isEmpty()) {
-            keepAlive.push_back(s.NumberFormat.toUtf8());
-            format_set_num_format(f, keepAlive.back().constData());
-        }
-        formats[size_t(id)] = f;
-        return f;
-    };
-
-    lxw_error result = LXW_NO_ERROR;
-    const auto check = [&result](lxw_error e) {
-        if (e != LXW_NO_ERROR && result == LXW_NO_ERROR)
-            result = e;
-    };
+    FinishRowsAbove(INT_MAX);
+    Book &book = *m_book;
+    lxw_worksheet *sheet = book.sheet;
     for (const auto &[column, width] : m_columnWidths)
-        check(worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr));
-    // Merging only records the range here: its cells follow, row by row,
-    // with their own formats.
-    for (const Range &r : m_merges)
-        check(worksheet_merge_range(sheet, lxw_row_t(r.r0 - 1), lxw_col_t(r.c0 - 1), lxw_row_t(r.r1 - 1),
-                                    lxw_col_t(r.c1 - 1), "", nullptr));
-    std::vector<quint64> keys;
-    keys.reserve(m_cells.size());
-    for (const auto &entry : m_cells)
-        keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
-    auto height = m_rowHeights.cbegin();
-    // The heights of the rows up to `row`, each before its cells.
-    const auto heightsUpTo = [&](int row) {
-        for (; height != m_rowHeights.cend() && height->first <= row; ++height)
-            check(worksheet_set_row(sheet, lxw_row_t(height->first - 1), height->second, nullptr));
-    };
-    for (const quint64 k : keys) {
-        const auto found = m_cells.find(k);
-        const Cell c = std::move(found->second);
-        m_cells.erase(found);
-        heightsUpTo(int(k >> 16));
-        const auto row = lxw_row_t((k >> 16) - 1);
-        const auto column = lxw_col_t((k & 0xFFFF) - 1);
-        lxw_format *f = c.StyleId ? formatOf(c.StyleId) : formatOf(0);
-        switch (c.Value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            check(worksheet_write_number(sheet, row, column, c.Value.toDouble(), f));
-            break;
-        case QMetaType::QString:
-            if (!c.Value.toString().isEmpty()) {
-                check(worksheet_write_string(sheet, row, column, c.Value.toString().toUtf8().constData(), f));
-                break;
-            }
-            [[fallthrough]];
-        default: check(worksheet_write_blank(sheet, row, column, f));
-        }
-    }
-    heightsUpTo(INT_MAX);
-    for (const Picture &p : m_pictures) {
-        lxw_image_options o{};
-        o.x_scale = p.XScale;
-        o.y_scale = p.YScale;
-        o.description = const_cast<char *>("");
-        check(worksheet_insert_image_buffer_opt(sheet, lxw_row_t(p.Row - 1), lxw_col_t(p.Column - 1),
-                                                reinterpret_cast<const unsigned char *>(p.Png.constData()),
-                                                size_t(p.Png.size()), &o));
-    }
+        book.check(worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr));
     if (!m_pageBreaks.isEmpty()) {
         QList<int> rows = m_pageBreaks;
         std::sort(rows.begin(), rows.end());
@@ -450,7 +496,7 @@ bool TQpExcel::writeWorkbook(const QString &fileName, QString *error)
             if (row > 1 && breaks.size() < size_t(MaxPageBreaks))
                 breaks.push_back(lxw_row_t(row - 1));
         breaks.push_back(0);
-        check(worksheet_set_h_pagebreaks(sheet, breaks.data()));
+        book.check(worksheet_set_h_pagebreaks(sheet, breaks.data()));
     }
     if (m_margins[0] >= 0)
         worksheet_set_margins(sheet, m_margins[0] / 72.0, m_margins[1] / 72.0, m_margins[2] / 72.0,
@@ -463,13 +509,11 @@ bool TQpExcel::writeWorkbook(const QString &fileName, QString *error)
         worksheet_set_portrait(sheet);
     worksheet_set_selection(sheet, 0, 0, 0, 0);
 
-    lxw_workbook *book = guard.book;
-    guard.book = nullptr;
-    const lxw_error closed = workbook_close(book);
-    if (result == LXW_NO_ERROR)
-        result = closed;
-    if (result != LXW_NO_ERROR) {
-        *error = QString::fromUtf8(lxw_strerror(result));
+    const lxw_error closed = workbook_close(book.workbook);
+    book.workbook = nullptr;
+    book.check(closed);
+    if (book.result != LXW_NO_ERROR) {
+        *error = QString::fromUtf8(lxw_strerror(book.result));
         return false;
     }
     return true;

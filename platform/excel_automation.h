@@ -1,24 +1,26 @@
 #pragma once
 // TQpExcel: the spreadsheet calls the Excel export makes (workbook, sheet,
 // current range, values, merging, cell formats, pictures, page setup,
-// saving, showing the result), kept as a sheet in memory and written as a
-// real .xlsx workbook by libxlsxwriter when it is saved. No spreadsheet
-// program is needed.
+// saving, showing the result), written as a real .xlsx workbook by
+// libxlsxwriter. No spreadsheet program is needed.
 //
 // Columns and rows count from 1, as the spreadsheet numbers them. Format
 // calls apply to every cell of the current range; a cell the range creates
 // stays empty but carries the format, as in the spreadsheet itself.
+//
+// Rows stay in memory only until the caller says they are finished
+// (FinishRowsAbove): then they go to the workbook's temporary file, so a
+// sheet of a million rows needs no more memory than the rows in hand.
 
 #include <QByteArray>
 #include <QHash>
 #include <QIODevice>
 #include <QImage>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <map>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 // Horizontal and vertical alignment codes as the spreadsheet's automation knows them.
@@ -42,8 +44,10 @@ public:
     static constexpr int MaxRows = 1048576;
     static constexpr double MaxRowHeight = 409;
     static constexpr int MaxPageBreaks = 1023;
+    static constexpr int MaxCellText = 32767; // longer texts are cut
 
-    TQpExcel() = default;
+    TQpExcel();
+    ~TQpExcel();
     TQpExcel(const TQpExcel &) = delete;
     TQpExcel &operator=(const TQpExcel &) = delete;
 
@@ -69,6 +73,10 @@ public:
     // Merges the current range unless it touches a range merged before
     // (the spreadsheet refuses overlapping merges); false when refused.
     bool MergeCells();
+    // Rows 1 .. row - 1 are complete: their heights and cells are written
+    // to the workbook and leave memory. Changing such a row afterwards is
+    // an error Save reports.
+    void FinishRowsAbove(int row);
     // Margins in points.
     void SetPageMargin(double left, double right, double top, double bottom, int orientation);
     // The paper by the platform's paper number (9 A4), which the spreadsheet
@@ -93,9 +101,8 @@ public:
     // `width` by `height` points.
     void InsertPicture(const QImage &image, double width, double height);
 
-    // Writes the workbook into `out`; false with the reason in `error`,
-    // and then nothing is written. The cells go as they are written (the
-    // library keeps its own copy), so a large sheet is not held twice.
+    // Finishes every row and writes the workbook into `out`; false with
+    // the reason in `error`, and then nothing is written.
     bool Save(QIODevice &out, QString *error);
     // Hands the saved workbook to the desktop's program for it when the
     // workbook is visible.
@@ -126,32 +133,32 @@ private:
     struct Range {
         int c0 = 1, r0 = 1, c1 = 1, r1 = 1;
     };
-    struct Picture {
-        int Column, Row;
-        QByteArray Png;
-        double XScale, YScale;
-    };
+    struct Book; // the library's workbook, its temporary file and formats
     static quint64 key(int column, int row) { return (quint64(row) << 16) | quint64(column); }
 
     int styleId(const Style &style);
+    // The cell of a row not finished yet; a finished row's is refused
+    // (Save reports it) and a scratch cell stands in.
     Cell &cell(int column, int row);
     // Applies `change` to the style of every cell of the rectangle.
     template <typename Change>
     void restyle(int c0, int r0, int c1, int r1, Change change);
     template <typename Change>
     void restyleRange(Change change) { restyle(m_range.c0, m_range.r0, m_range.c1, m_range.r1, change); }
-    bool writeWorkbook(const QString &fileName, QString *error);
+    void writeCell(int column, int row, const Cell &cell);
+    bool finishBook(QString *error);
 
     bool m_open = false;
     bool m_visible = false;
     Range m_range;
     std::vector<Style> m_styles;
     QHash<Style, int> m_styleIds;
-    std::unordered_map<quint64, Cell> m_cells; // sorted by row, then column when saved
+    std::map<quint64, Cell> m_cells; // of the unfinished rows, by row, then column
+    Cell m_scratch;
     std::map<int, double> m_columnWidths, m_rowHeights;
-    std::vector<Range> m_merges;
-    QSet<quint64> m_merged; // every cell of a merged range
-    std::vector<Picture> m_pictures;
+    std::vector<Range> m_merges; // those reaching unfinished rows
+    int m_finished = 0;          // rows 1 .. m_finished are in the workbook
+    std::unique_ptr<Book> m_book;
     QList<int> m_pageBreaks;
     double m_margins[4] = {-1, -1, -1, -1}; // left, right, top, bottom; -1 the default
     int m_orientation = xlPortrait;

@@ -7,6 +7,7 @@ void TqpExcelLayout::Clear()
     m_x.clear();
     m_y.clear();
     m_marks.clear();
+    m_xSorted = m_ySorted = 0;
     m_pageOffset = 0;
     m_lowestBottom = 0;
 }
@@ -36,10 +37,29 @@ int TqpExcelLayout::AddObject(int left, int top, int width, int height)
 
 void TqpExcelLayout::EndPage(bool exported)
 {
+    // The page's edges join those before without repeats, so the lists
+    // stay about as long as the sheet has columns and rows.
+    compact(m_x, m_xSorted);
+    compact(m_y, m_ySorted);
     m_pageOffset = m_lowestBottom;
     // A page that added nothing below the one before breaks at the same row.
     if (exported && (m_marks.isEmpty() || m_marks.last() != m_lowestBottom))
         m_marks.append(m_lowestBottom);
+}
+
+void TqpExcelLayout::compact(std::vector<TObjCell> &edges, size_t &sorted)
+{
+    auto from = edges.begin() + qsizetype(sorted);
+    std::sort(from, edges.end());
+    // A page lies below the ones before, so its edges mostly just follow.
+    if (from != edges.begin() && from != edges.end() && *from < *(from - 1)) {
+        std::inplace_merge(edges.begin(), from, edges.end());
+        from = edges.begin();
+    } else if (from != edges.begin()) {
+        --from;
+    }
+    edges.erase(std::unique(from, edges.end()), edges.end());
+    sorted = edges.size();
 }
 
 void TqpExcelLayout::SortEdges()
@@ -83,7 +103,7 @@ int TqpExcelLayout::CoveredColumns(int column, int left, int width) const
     return count;
 }
 
-void TqpExcelLayout::MergeSpans(const std::vector<TObjPos> &cells, size_t index, int &colSpan, int &rowSpan) const
+void TqpExcelLayout::MergeSpans(const std::deque<TObjPos> &cells, size_t index, int &colSpan, int &rowSpan) const
 {
     const TObjPos &self = cells[index];
     colSpan = self.ColSpan;

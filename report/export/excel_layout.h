@@ -10,6 +10,7 @@
 // n log n of the objects, never with objects times edges.
 
 #include <QList>
+#include <deque>
 #include <vector>
 
 // One edge of the X or the Y list.
@@ -61,8 +62,9 @@ public:
     TObjPos Place(int objIndex, int left, int top, int width, int height) const;
     // The spans a merge of cells[index] may take: later objects anchored
     // inside its rectangle cut it, so no text is hidden under a merge.
-    // `cells` is in the order objects were placed (by top, then left).
-    void MergeSpans(const std::vector<TObjPos> &cells, size_t index, int &colSpan, int &rowSpan) const;
+    // `cells` is in the order objects are placed (by top, then left) and
+    // reaches at least to the first one anchored below the rectangle.
+    void MergeSpans(const std::deque<TObjPos> &cells, size_t index, int &colSpan, int &rowSpan) const;
     // The columns from `column` (an index into the X edges) that lie wholly
     // within left .. left + width, slivers included.
     int CoveredColumns(int column, int left, int width) const;
@@ -71,8 +73,12 @@ public:
 
 private:
     static void span(const std::vector<TObjCell> &edges, int from, int extent, int &index, int &count);
+    // Sorts the edges added since the first `sorted` (kept sorted and
+    // without repeats) into them.
+    static void compact(std::vector<TObjCell> &edges, size_t &sorted);
 
     std::vector<TObjCell> m_x, m_y;
+    size_t m_xSorted = 0, m_ySorted = 0;
     QList<int> m_marks;
     int m_pageOffset = 0;
     int m_lowestBottom = 0;

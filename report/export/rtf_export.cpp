@@ -168,8 +168,10 @@ void TqpRtfAdvExport::OnEndPage()
     });
     if (m_pageWritten && PageBreaks) {
         // A paragraph of almost no height carries the break, so the next
-        // page's rows start at its top.
-        m_body += "\\pard\\plain\\sl-15\\slmult0{\\fs2\\page}" + kCrLf;
+        // page's rows start at its top. It ends before them: left open,
+        // the break falls into the first cell, where word processors
+        // lose it now and then.
+        m_body += "\\pard\\plain\\sl-15\\slmult0{\\fs2\\page}\\par" + kCrLf;
     }
     if (m_firstPage < 0)
         m_firstPage = PageIndex;
@@ -330,7 +332,7 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
                 taken[size_t(k)].emplace_back(p.left, p.right);
     }
     std::stable_sort(cells.begin(), cells.end(), [](const Placed *a, const Placed *b) { return a->left < b->left; });
-    // Empty rows as wide as the page's content: a wider row makes word
+    // Rows as wide as the page's content: a wider one makes word
     // processors stretch the whole table.
     int widest = 0;
     for (const Placed *p : cells)
@@ -371,7 +373,10 @@ void TqpRtfAdvExport::writeRows(int pageWidth)
             p->lastRow = int(k);
             x = p->right;
         }
-        if (x == 0) {
+        // Every row as wide as the widest: word processors stretch a
+        // narrower one's cells to the table's width (under a picture
+        // beside them, say).
+        if (x < widest) {
             row += "\\cellx" + num(widest);
             content += "\\pard\\intbl\\cell";
         }

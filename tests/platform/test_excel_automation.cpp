@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -29,6 +30,16 @@ QJsonObject saveAndRead(TQpExcel &excel, const QString &fileName)
     if (book.isEmpty())
         qWarning() << "openpyxl:" << readError;
     return book;
+}
+
+// Whether saving fails with a reason and writes nothing.
+bool saveRefused(TQpExcel &excel)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    return !excel.Save(out, &error) && !error.isEmpty() && bytes.isEmpty();
 }
 
 QStringList strings(const QJsonValue &array)
@@ -208,22 +219,64 @@ private slots:
         QCOMPARE(pictures[0]["h"].toInt(), 20);
     }
 
+    // Finished rows go to the workbook as they are; the rows after them
+    // still take values, formats, heights and merges, and a change to a
+    // finished row is refused when saving rather than lost unseen.
+    void finishedRows()
+    {
+        QTemporaryDir dir;
+        TQpExcel excel;
+        excel.OpenExcel();
+        excel.SetCell(2, 1, QStringLiteral("birinci"));
+        excel.SetRowSize(1, 20);
+        excel.SetRange(1, 2, 2, 1);
+        excel.SetCellFillColor(0xEEE4D9);
+        excel.SetRowSize(3, 30);
+        excel.FinishRowsAbove(3);
+        excel.SetCell(1, 3, QStringLiteral("üçüncü"));
+        excel.SetRange(1, 3, 2, 2);
+        QVERIFY(excel.MergeCells());
+        excel.SetRange(1, 2, 1, 2); // reaches a finished row
+        QVERIFY(!excel.MergeCells());
+        excel.FinishRowsAbove(2); // already finished: nothing happens
+        const QJsonObject book = saveAndRead(excel, dir.filePath(QStringLiteral("rows.xlsx")));
+        QVERIFY(!book.isEmpty());
+        QCOMPARE(qpXlsxCell(book, "B1")["v"].toString(), QStringLiteral("birinci"));
+        QCOMPARE(qpXlsxCell(book, "B2")["fill"].toString(), QStringLiteral("D9E4EE"));
+        QCOMPARE(qpXlsxCell(book, "A3")["v"].toString(), QStringLiteral("üçüncü"));
+        QCOMPARE(book["rows"]["1"].toDouble(), 20.0);
+        QCOMPARE(book["rows"]["3"].toDouble(), 30.0);
+        QCOMPARE(strings(book["merged"]), QStringList({"A3:B4"}));
+
+        for (const auto &change : std::initializer_list<std::function<void(TQpExcel &)>>{
+                 [](TQpExcel &e) { e.SetCell(1, 1, QStringLiteral("geç")); },
+                 [](TQpExcel &e) { e.SetRowSize(2, 40); },
+                 [](TQpExcel &e) {
+                     e.SetRange(1, 1, 1, 1);
+                     e.SetCellFontSize(14);
+                 }}) {
+            excel.OpenExcel();
+            excel.SetCell(1, 1, QStringLiteral("ilk"));
+            excel.FinishRowsAbove(3);
+            change(excel);
+            QVERIFY(saveRefused(excel));
+        }
+    }
+
     // A workbook the library refuses writes nothing and says why.
     void failedSaveWritesNothing()
     {
         TQpExcel excel;
         excel.OpenExcel();
         excel.SetCell(1, TQpExcel::MaxRows + 1, QStringLiteral("below the sheet"));
+        QVERIFY(saveRefused(excel));
+        // The same sheet without the stray cell is a workbook.
+        excel.OpenExcel();
+        excel.SetCell(1, TQpExcel::MaxRows, QStringLiteral("last row"));
         QByteArray bytes;
         QBuffer out(&bytes);
         out.open(QIODevice::WriteOnly);
         QString error;
-        QVERIFY(!excel.Save(out, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(bytes.isEmpty());
-        // The same sheet without the stray cell is a workbook.
-        excel.OpenExcel();
-        excel.SetCell(1, TQpExcel::MaxRows, QStringLiteral("last row"));
         QVERIFY(excel.Save(out, &error));
         QVERIFY(bytes.startsWith("PK"));
     }

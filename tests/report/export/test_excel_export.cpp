@@ -149,7 +149,7 @@ private slots:
         QFETCH(QList<int>, cells);
         QFETCH(int, colSpan);
         QFETCH(int, rowSpan);
-        std::vector<TObjPos> list;
+        std::deque<TObjPos> list;
         for (qsizetype i = 0; i < cells.size(); i += 4)
             list.push_back({int(i / 4), cells[i], cells[i + 1], cells[i + 2], cells[i + 3]});
         TqpExcelLayout layout;
@@ -190,11 +190,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QVariant, value);
         QFETCH(QString, code);
-        TqpOLEExcelExport::Item item;
-        item.IsText = true;
-        item.Text = text;
         QString numberFormat;
-        const QVariant got = TqpOLEExcelExport::CellValue(item, numberFormat);
+        const QVariant got = TqpOLEExcelExport::CellValue(text, numberFormat);
         QCOMPARE(got.typeId(), value.typeId());
         QCOMPARE(got, value);
         QCOMPARE(numberFormat, code);
@@ -357,7 +354,8 @@ private slots:
         // 150 by 30 units at 1.5 units a point, 96 pixels to 72 points.
         QCOMPARE(pictures[0]["w"].toInt(), 133);
         QCOMPARE(pictures[0]["h"].toInt(), 27);
-        QVERIFY(!filter.Items().back().Picture.isNull());
+        QVERIFY(filter.Items().back().Type == TqpOLEExcelExport::Item::Picture);
+        QVERIFY(!filter.Pictures().at(size_t(filter.Items().back().Index)).isNull());
 
         filter.ExportPictures = false;
         QCOMPARE(exported(report, filter, QStringLiteral("nopictures.xlsx"))["pictures"].toArray().size(), 0);

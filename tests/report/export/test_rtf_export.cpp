@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -223,7 +224,8 @@ private slots:
         filter.ScaleY = 2;
         const QByteArray doc = onePage({memo.get(), line.get()}, filter);
         // Texts scale in both directions; pictures move with ScaleX only.
-        QVERIFY2(doc.contains(kRow + "567\\cellx157\\clvertalt\\cellx945\\pard\\intbl\\cell\\pard\\intbl\\li16\\ri16"),
+        QVERIFY2(doc.contains(kRow + "567\\cellx157\\clvertalt\\cellx945\\cellx5511\\pard\\intbl\\cell\\pard\\intbl"
+                                     "\\li16\\ri16"),
                  doc.constData());
         // A line is a row of its own, as thin as rows may be (two units).
         QVERIFY2(doc.contains(kRow + "32\\cellx787\\cellx5511\\pard\\intbl\\cell\\pard\\intbl\\plain\\fs2 "
@@ -414,6 +416,94 @@ private slots:
             const qsizetype found = back.indexOf(name, at);
             QVERIFY2(found >= at, qPrintable(name + QStringLiteral(" in ") + back));
             at = found + name.size();
+        }
+    }
+
+    // Every row ends where the widest does: a word processor stretches a
+    // narrower row's cells to the table's width, under whatever stands
+    // beside them.
+    void rowsAsWideAsTheWidest()
+    {
+        auto wide = memoAt(20, 40, 600, 18, QStringLiteral("geniş"));
+        auto narrow = memoAt(20, 60, 300, 18, QStringLiteral("dar"));
+        auto beside = memoAt(20, 80, 200, 18, QStringLiteral("yanında"));
+        TqpRtfAdvExport filter;
+        const QByteArray doc = onePage({wide.get(), narrow.get(), beside.get()}, filter);
+        const QRegularExpression lastCell(QStringLiteral("\\\\cellx(\\d+)(?!.*\\\\cellx)"));
+        int rows = 0;
+        for (const QByteArray &line : doc.split('\n')) {
+            if (!line.startsWith(kRow))
+                continue;
+            ++rows;
+            QCOMPARE(lastCell.match(QString::fromLatin1(line)).captured(1), QStringLiteral("9764"));
+        }
+        QVERIFY(rows >= 3);
+    }
+
+    // LibreOffice lays the document out page for page as prepared: each
+    // page on a sheet of its own, however full, and a right-aligned text
+    // beside a picture ends where its own cell does.
+    void pagesInAWordProcessor()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        constexpr int kPages = 4;
+        TqpReport report;
+        std::vector<std::unique_ptr<TqpView>> objects;
+        for (int page = 1; page <= kPages; ++page) {
+            std::vector<TqpView *> views;
+            // Rows down to the sheet's foot, the page number last.
+            for (int row = 0; row < 40; ++row) {
+                objects.push_back(memoAt(40, 40 + 24 * row, 300, 20, QStringLiteral("satır %1.%2").arg(page).arg(row)));
+                views.push_back(objects.back().get());
+            }
+            objects.push_back(memoAt(40, 1010, 600, 20, QStringLiteral("Sayfa %1").arg(page)));
+            views.push_back(objects.back().get());
+            if (page == 1) {
+                auto picture = std::make_unique<TqpLineView>();
+                picture->SetBounds(500, 40, 0, 200);
+                views.push_back(picture.get());
+                objects.push_back(std::move(picture));
+                auto right = memoAt(350, 40, 100, 20, QStringLiteral("sağda"));
+                right->Alignment = qptaRight;
+                views.push_back(right.get());
+                objects.push_back(std::move(right));
+            }
+            addPage(report, views);
+        }
+        TqpRtfAdvExport filter;
+        exported(report, filter, QStringLiteral("pages.rtf"));
+        QProcess convert;
+        convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo")),
+                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                QStringLiteral("--outdir"), dir.path(), dir.filePath(QStringLiteral("pages.rtf"))});
+        QVERIFY(convert.waitForFinished(180000));
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        QVERIFY2(QFileInfo::exists(pdf), convert.readAllStandardError().constData());
+        for (int page = 1; page <= kPages + 1; ++page) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                      QString::number(page), QStringLiteral("-bbox"), pdf,
+                                                      QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(30000));
+            const QString words = QString::fromUtf8(text.readAllStandardOutput());
+            if (page > kPages) {
+                QVERIFY2(text.exitCode() != 0 || !words.contains(QStringLiteral("<word")), "a page too many");
+                break;
+            }
+            QVERIFY2(words.contains(QStringLiteral(">satır</word>")), qPrintable(QStringLiteral("page %1").arg(page)));
+            QVERIFY2(words.contains(QStringLiteral(">%1.0</word>").arg(page)) &&
+                         words.contains(QStringLiteral(">%1.39</word>").arg(page)),
+                     qPrintable(QStringLiteral("page %1: %2").arg(page).arg(words.left(2000))));
+            QVERIFY2(words.contains(QStringLiteral(">%1</word>").arg(page)) && words.count(QStringLiteral(">Sayfa<")) == 1,
+                     qPrintable(QStringLiteral("page %1").arg(page)));
+            if (page == 1) {
+                // At the cell's right edge, 450 units less the text's gap, in points (5/18 mm a unit).
+                const QRegularExpression right(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>sağda<"));
+                const double xMax = right.match(words).captured(1).toDouble();
+                QVERIFY2(qAbs(xMax - 448 * 72 / 25.4 * 5 / 18) < 3, qPrintable(QString::number(xMax)));
+            }
         }
     }
 };
