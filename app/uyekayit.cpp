@@ -132,13 +132,13 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     qpDesigner1->OpenDir = QDir::currentPath();
     qpDesigner1->SaveDir = QDir::currentPath();
     OpenPictureDialog1 = new TOpenPictureDialog(this);
-    ui->DBGrid1->setColumns({{QStringLiteral("Yil"), QStringLiteral("Yıl"), 40},
-                             {QStringLiteral("OdemeTarihi"), QStringLiteral("Ödeme Tarihi"), 76},
-                             {QStringLiteral("Aidat"), QStringLiteral("Aidat"), 68},
-                             {QStringLiteral("Alinan"), QStringLiteral("Alınan"), 68},
-                             {QStringLiteral("Kalan"), QStringLiteral("Kalan"), 68},
-                             {QStringLiteral("Odeyen"), QStringLiteral("Ödeyen"), 80},
-                             {QStringLiteral("Oran"), QStringLiteral("Oran"), 36}});
+    ui->DBGrid1->setColumns({{QStringLiteral("Yil"), QStringLiteral("Yıl"), 38},
+                             {QStringLiteral("OdemeTarihi"), QStringLiteral("Ödeme Tarihi"), 74},
+                             {QStringLiteral("Aidat"), QStringLiteral("Aidat"), 66},
+                             {QStringLiteral("Alinan"), QStringLiteral("Alınan"), 66},
+                             {QStringLiteral("Kalan"), QStringLiteral("Kalan"), 66},
+                             {QStringLiteral("Odeyen"), QStringLiteral("Ödeyen"), 92},
+                             {QStringLiteral("Oran"), QStringLiteral("Oran"), 34}});
     ui->DBGrid1->setDataSource(DataSource2);
     connect(DataSource2, &TDataSource::dataChanged, this, &TUyeKayitForm1::showDuesPage);
     connect(DataSource2, &TDataSource::stateChanged, this, &TUyeKayitForm1::showDuesPage);
@@ -212,8 +212,10 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
 
 TUyeKayitForm1::~TUyeKayitForm1()
 {
-    // The page's widgets go before the tables, whose closing still speaks.
+    // The page's widgets go before the tables, whose closing still speaks;
+    // a dues row still pending goes unsaved, before its member's cursor.
     disconnect(DataSource2, nullptr, this, nullptr);
+    Table2->Close();
 }
 
 void TUyeKayitForm1::applyReadOnlyRegister()
@@ -559,9 +561,14 @@ void TUyeKayitForm1::showDuesPage()
     // With rows, the member's totals are theirs to keep.
     const bool sums = Table2->RecordCount() > 0;
     ui->Label40->setVisible(sums);
+    // Silver like "Kalan", through the palette: a style sheet set now would
+    // also give the editor another font.
+    QPalette shade = ui->DBEdit23->palette();
+    if (sums)
+        shade.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
     for (TDBEdit *own : {ui->DBEdit20, ui->DBEdit21}) {
         own->setReadOnly(sums || RegisterAccess::ReadOnly());
-        own->setStyleSheet(sums ? QStringLiteral("background-color: silver;") : QString());
+        own->setPalette(shade);
         own->setToolTip(sums ? ui->Label40->text() : RegisterAccess::ReadOnlyReason());
     }
     if (!RegisterAccess::ReadOnly())
