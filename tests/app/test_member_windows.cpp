@@ -32,6 +32,7 @@
 #include "resim.h"
 #include "sehirtanim.h"
 #include "scripted_ui.h"
+#include "../data/stored_totals.h"
 #include "table.h"
 #include "takvim.h"
 #include "uyekayit.h"
@@ -176,17 +177,7 @@ void seedDues(double kayitNo, std::initializer_list<std::tuple<const char *, dou
     }
 }
 
-// A member's Aidat and Alinan as stored.
-std::pair<double, double> storedTotals(double kayitNo)
-{
-    TTable t;
-    t.TableName = QStringLiteral("Uye.db");
-    t.Open();
-    for (t.First(); !t.Eof(); t.Next())
-        if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == kayitNo)
-            return {t.FieldByName(QStringLiteral("Aidat"))->AsFloat(), t.FieldByName(QStringLiteral("Alinan"))->AsFloat()};
-    return {-1, -1};
-}
+std::pair<double, double> storedTotals(double kayitNo) { return StoredTotals(QDir::currentPath(), kayitNo); }
 
 TDBGrid *duesGrid() { return child<TDBGrid>(UyeKayitForm1, "DBGrid1"); }
 

@@ -7,6 +7,7 @@
 #include "db_error.h"
 #include "dues_ledger.h"
 #include "member_store.h"
+#include "stored_totals.h"
 #include "table.h"
 
 #include <QProcess>
@@ -74,17 +75,7 @@ class TestDuesLedger : public QObject {
         return out;
     }
 
-    QPair<double, double> memberTotals(double kayitNo)
-    {
-        TTable t;
-        t.DatabaseName = dir();
-        t.TableName = QStringLiteral("Uye.db");
-        t.Open();
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == kayitNo)
-                return {t.FieldByName(QStringLiteral("Aidat"))->AsFloat(), t.FieldByName(QStringLiteral("Alinan"))->AsFloat()};
-        return {-1, -1};
-    }
+    QPair<double, double> memberTotals(double kayitNo) { return StoredTotals(dir(), kayitNo); }
 
     void agree()
     {
