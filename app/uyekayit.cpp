@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "data_source.h"
+#include "dues_history.h"
 #include "report/core/code_page.h"
 #include "report/core/exceptions.h"
 #include "report/export/ole_excel_export.h"
@@ -34,6 +35,7 @@
 #include <QDateEdit>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <cmath>
 
 namespace {
 
@@ -74,14 +76,17 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(Table1);
 
-    // The dues history follows the member by number; no window opens it.
-    Table2 = new TTable(this);
+    // The dues history follows the member by number; open while the window
+    // shows, so it is read afresh each time.
+    Table2 = new TDuesHistory(this);
     Table2->setObjectName(QStringLiteral("Table2"));
     Table2->TableName = QStringLiteral("Aidat.db");
     RegisterAccess::Configure(*Table2);
     Table2->IndexFieldNames = QStringLiteral("KayitNo");
     Table2->MasterFields = QStringLiteral("KayitNo");
     Table2->setMasterSource(DataSource1);
+    Table2->BeforePost = [this](TDataSet *) { Table2BeforePost(); };
+    Table2->OnBooked = [this](double kayitNo, bool accountOpened) { duesBooked(kayitNo, accountOpened); };
     DataSource2 = new TDataSource(this);
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     DataSource2->setDataSet(Table2);
@@ -127,12 +132,25 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     qpDesigner1->OpenDir = QDir::currentPath();
     qpDesigner1->SaveDir = QDir::currentPath();
     OpenPictureDialog1 = new TOpenPictureDialog(this);
-    ui->DBGrid1->setColumns({{QStringLiteral("Yil"), QString(), 61},
-                             {QStringLiteral("OdemeTarihi"), QString(), 72},
-                             {QStringLiteral("Aidat"), QString(), 90},
-                             {QStringLiteral("Alinan"), QString(), 77},
-                             {QStringLiteral("Kalan"), QString(), 73}});
+    ui->DBGrid1->setColumns({{QStringLiteral("Yil"), QStringLiteral("Yıl"), 38},
+                             {QStringLiteral("OdemeTarihi"), QStringLiteral("Ödeme Tarihi"), 74},
+                             {QStringLiteral("Aidat"), QStringLiteral("Aidat"), 66},
+                             {QStringLiteral("Alinan"), QStringLiteral("Alınan"), 66},
+                             {QStringLiteral("Kalan"), QStringLiteral("Kalan"), 66},
+                             {QStringLiteral("Odeyen"), QStringLiteral("Ödeyen"), 92},
+                             {QStringLiteral("Oran"), QStringLiteral("Oran"), 34}});
     ui->DBGrid1->setDataSource(DataSource2);
+    connect(DataSource2, &TDataSource::dataChanged, this, &TUyeKayitForm1::showDuesPage);
+    connect(DataSource2, &TDataSource::stateChanged, this, &TUyeKayitForm1::showDuesPage);
+    connect(DataSource2, &TDataSource::fieldChanged, this, [this](TField *f) {
+        // The row's remainder follows what is typed, as the member's does.
+        if (f->FieldName() == QLatin1String("Aidat") || f->FieldName() == QLatin1String("Alinan")) {
+            Table2->FieldByName(QStringLiteral("Kalan"))
+                ->setAsFloat(Table2->FieldByName(QStringLiteral("Aidat"))->AsFloat()
+                             - Table2->FieldByName(QStringLiteral("Alinan"))->AsFloat());
+            showDuesPage();
+        }
+    });
 
     for (TDBEdit *edit : findChildren<TDBEdit *>())
         edit->setDataSource(DataSource1);
@@ -176,6 +194,8 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     command(ui->SpeedButton3, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton3Click);
     command(ui->SpeedButton4, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton4Click);
     command(ui->ToolButton11, &QToolButton::clicked, &TUyeKayitForm1::ToolButton11Click);
+    command(ui->SpeedButton5, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton5Click);
+    command(ui->SpeedButton6, &QToolButton::clicked, &TUyeKayitForm1::SpeedButton6Click);
     command(ui->DBImage1, &TDBImage::doubleClicked, &TUyeKayitForm1::DBImage1DblClick);
     command(ui->ResimEkle1, &QAction::triggered, &TUyeKayitForm1::DBImage1DblClick);
     command(ui->ResimSil1, &QAction::triggered, &TUyeKayitForm1::ResimSil1Click);
@@ -190,14 +210,23 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     applyReadOnlyRegister();
 }
 
-TUyeKayitForm1::~TUyeKayitForm1() = default;
+TUyeKayitForm1::~TUyeKayitForm1()
+{
+    // The page's widgets go before the tables, whose closing still speaks;
+    // a dues row still pending goes unsaved, before its member's cursor.
+    disconnect(DataSource2, nullptr, this, nullptr);
+    Table2->Close();
+}
 
 void TUyeKayitForm1::applyReadOnlyRegister()
 {
     if (!RegisterAccess::ReadOnly())
         return;
-    RegisterAccess::DisableEditing({ui->ToolButton1, ui->ToolButton3, ui->SpeedButton1, ui->SpeedButton2},
+    RegisterAccess::DisableEditing({ui->ToolButton1, ui->ToolButton3, ui->SpeedButton1, ui->SpeedButton2,
+                                    ui->SpeedButton5, ui->SpeedButton6},
                                    {ui->Dzenle1, ui->ResimEkle1, ui->ResimSil1});
+    ui->DBGrid1->setReadOnly(true);
+    ui->DBGrid1->setToolTip(RegisterAccess::ReadOnlyReason());
     // The texts stay selectable and copyable; only the choices are disabled.
     for (QLineEdit *edit : ui->PageControl1->findChildren<QLineEdit *>()) {
         edit->setReadOnly(true);
@@ -405,19 +434,145 @@ void TUyeKayitForm1::saveRow()
     Table1->FlushBuffers();
 }
 
+namespace {
+bool pending(const TDataSet *table) { return table->Active() && (table->State() == dsEdit || table->State() == dsInsert); }
+} // namespace
+
+void TUyeKayitForm1::saveAll()
+{
+    if (pending(Table1))
+        saveRow();
+    if (pending(Table2))
+        Table2->Post();
+}
+
+void TUyeKayitForm1::cancelAll()
+{
+    if (Table2->Active())
+        Table2->Cancel();
+    Table1->Cancel();
+}
+
 void TUyeKayitForm1::ToolButton1Click()
 {
-    // A row only browsed has nothing to save: closing is the whole command.
-    if (Table1->State() == dsEdit || Table1->State() == dsInsert)
-        saveRow();
+    // Rows only browsed have nothing to save: closing is the whole command.
+    saveAll();
     close();
 }
 
 void TUyeKayitForm1::ToolButton2Click()
 {
     // Cancelling is the operator's answer already: drop without asking.
-    Table1->Cancel();
+    cancelAll();
     close();
+}
+
+void TUyeKayitForm1::SpeedButton5Click()
+{
+    // A dues row belongs to a stored member: what the member's row holds
+    // unsaved is saved first, so the books start from it.
+    if (pending(Table1))
+        saveRow();
+    Table2->Append();
+    ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+    ui->DBGrid1->setFocus();
+}
+
+void TUyeKayitForm1::SpeedButton6Click()
+{
+    if (Table2->State() == dsInsert) {
+        Table2->Cancel();
+        return;
+    }
+    if (Table2->IsEmpty())
+        return;
+    const QString year = Table2->FieldByName(QStringLiteral("Yil"))->AsString().trimmed();
+    if (UiSeam::MessageBox(this, QMessageBox::Question, QStringLiteral("Aidat Satırı Silinecek?"),
+                           QStringLiteral("%1 aidat satırı silinsin mi? Üyenin Aidat ve Alınan toplamları buna göre "
+                                          "değişir.").arg(year),
+                           QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    Table2->Delete();
+}
+
+void TUyeKayitForm1::Table2BeforePost()
+{
+    // A dues row always belongs to the member on the form, also when the
+    // member's number changed at saving.
+    if (Table1->State() == dsInsert || Table1->IsEmpty())
+        throw EDatabaseError(QStringLiteral("Aidat satırı, üye kaydedildikten sonra girilebilir: önce üyeyi kaydedin "
+                                            "(\"Satır Ekle\" bunu kendisi yapar)."));
+    // An unsaved change of the member's own totals would overwrite the sums
+    // once the member is saved.
+    for (const char *name : {"Aidat", "Alinan"}) {
+        TField *own = Table1->FieldByName(QLatin1String(name));
+        if (Table1->State() == dsEdit && own->AsFloat() != Table1->OldValue(own).toDouble())
+            throw EDatabaseError(QStringLiteral("Üyenin %1 alanındaki değişiklik kaydedilmedi: aidat listesine satır "
+                                                "girmeden önce üyeyi kaydedin ya da o değişiklikten vazgeçin.")
+                                     .arg(captionOf(own)));
+    }
+    Table2->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(Table1->FieldByName(QStringLiteral("KayitNo"))->AsFloat());
+    // Money to the kuruş, as the books keep it; the remainder is theirs.
+    const auto kurus = [](double x) { return std::round(x * 100) / 100; };
+    TField *owed = Table2->FieldByName(QStringLiteral("Aidat"));
+    TField *paid = Table2->FieldByName(QStringLiteral("Alinan"));
+    owed->setAsFloat(kurus(owed->AsFloat()));
+    paid->setAsFloat(kurus(paid->AsFloat()));
+    Table2->FieldByName(QStringLiteral("Kalan"))->setAsFloat(kurus(owed->AsFloat() - paid->AsFloat()));
+    if (Table2->FieldByName(QStringLiteral("Yil"))->AsString().trimmed().isEmpty()) {
+        ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+        throw EDatabaseError(QStringLiteral("Aidat satırının Yıl sütunu boş olamaz."));
+    }
+}
+
+void TUyeKayitForm1::duesBooked(double kayitNo, bool accountOpened)
+{
+    // The books set the member's totals in the file; the cursor reads them.
+    Table1->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
+    m_reloadDues = m_reloadDues || accountOpened;
+}
+
+void TUyeKayitForm1::showDuesPage()
+{
+    if (!Table2->Active())
+        return;
+    if (m_reloadDues && Table2->State() == dsBrowse) {
+        // The carried-over row the books added is read with the others.
+        m_reloadDues = false;
+        const TBookmark mark = Table2->GetBookmark();
+        Table2->Close();
+        Table2->Open();
+        if (Table2->BookmarkValid(mark))
+            Table2->GotoBookmark(mark);
+        return; // reopening showed the page again
+    }
+    const TField *aidat = Table2->FieldByName(QStringLiteral("Aidat"));
+    const TField *alinan = Table2->FieldByName(QStringLiteral("Alinan"));
+    double owed = 0, paid = 0;
+    const int rows = Table2->RecordCount() + (Table2->InsertPosition() >= 0 ? 1 : 0);
+    for (int row = 0; row < rows; ++row) {
+        const QVector<QVariant> values = Table2->RecordValues(row);
+        owed += values.value(aidat->Index()).toDouble();
+        paid += values.value(alinan->Index()).toDouble();
+    }
+    ui->Label39->setText(QStringLiteral("Toplam   Aidat: %1    Alınan: %2    Kalan: %3")
+                             .arg(formatCurrency(owed), formatCurrency(paid), formatCurrency(owed - paid)));
+    // With rows, the member's totals are theirs to keep.
+    const bool sums = Table2->RecordCount() > 0;
+    ui->Label40->setVisible(sums);
+    // Silver like "Kalan", through the palette: a style sheet set now would
+    // also give the editor another font.
+    QPalette shade = ui->DBEdit23->palette();
+    if (sums)
+        shade.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
+    for (TDBEdit *own : {ui->DBEdit20, ui->DBEdit21}) {
+        own->setReadOnly(sums || RegisterAccess::ReadOnly());
+        own->setPalette(shade);
+        own->setToolTip(sums ? ui->Label40->text() : RegisterAccess::ReadOnlyReason());
+    }
+    if (!RegisterAccess::ReadOnly())
+        ui->SpeedButton6->setEnabled(rows > 0);
 }
 
 void TUyeKayitForm1::ToolButton9Click() { close(); }
@@ -440,6 +595,9 @@ void TUyeKayitForm1::PrintTemplate(const QString &fileName)
     if (!qpReport1->LoadFromFile(fileName))
         UiSeam::ShowMessage(QStringLiteral("Şablon dosyası bulunamadı: %1").arg(QDir::current().absoluteFilePath(fileName)));
     offerAssociationVariables();
+    // A print opens the dues history for itself and closes it again, but
+    // leaves it open when the window has it open.
+    qpDBDataSet2->CloseDataSource = !Table2->Active();
     qpReport1->ShowReport();
 }
 
@@ -528,23 +686,26 @@ void TUyeKayitForm1::FormActivate()
 
 bool TUyeKayitForm1::SettleChanges(bool mayAsk)
 {
-    const bool editing = Table1->State() == dsEdit || Table1->State() == dsInsert;
     // Text still held by a control counts as a change, also text the
     // control cannot hand over as it stands.
-    bool changed = true;
-    try {
-        Table1->UpdateRecord();
-        changed = Table1->Modified();
-    } catch (...) {
-        // Refused text is typed text: it is asked about like any change.
-    }
-    if (!editing || !changed) {
-        Table1->Cancel();
+    const auto changed = [](TDataSet *table) {
+        if (!pending(table))
+            return false;
+        try {
+            table->UpdateRecord();
+            return table->Modified();
+        } catch (...) {
+            // Refused text is typed text: it is asked about like any change.
+            return true;
+        }
+    };
+    if (!changed(Table1) && !changed(Table2)) {
+        cancelAll();
         return true;
     }
     if (!mayAsk) {
         try {
-            saveRow();
+            saveAll();
         } catch (...) {
             return false;
         }
@@ -555,14 +716,14 @@ bool TUyeKayitForm1::SettleChanges(bool mayAsk)
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         try {
-            saveRow();
+            saveAll();
         } catch (...) {
             HandleException();
             return false;
         }
         return true;
     case QMessageBox::No:
-        Table1->Cancel();
+        cancelAll();
         return true;
     default:
         return false;
@@ -593,4 +754,12 @@ void TUyeKayitForm1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     CentreOnScreen(this);
+    Table2->Open();
+}
+
+void TUyeKayitForm1::hideEvent(QHideEvent *event)
+{
+    // Every way of closing has settled the dues row already.
+    Table2->Close();
+    QDialog::hideEvent(event);
 }

@@ -2,15 +2,17 @@
 // The registration window. It owns the member cursor `Table1` over "Uye.db"
 // and its data source `DataSource1`, which the member list and the
 // new-member command share, and the dues history `Table2` (a detail of the
-// member cursor, kept closed). It never moves the cursor itself: it shows
-// and edits whatever row the cursor is on; closing it with unsaved changes
-// asks whether to save them.
+// member cursor, open while the window shows, edited in the grid of the
+// dues page). It never moves the cursor itself: it shows and edits whatever
+// row the cursor is on; closing it with unsaved changes, of the member or
+// of a dues row, asks whether to save them.
 
 #include <QDialog>
 #include <memory>
 
 class TOpenPictureDialog;
 class TDataSource;
+class TDuesHistory;
 class TField;
 class TTable;
 class TqpDBDataSet;
@@ -32,7 +34,8 @@ public:
 
     TTable *Table1;
     TDataSource *DataSource1;
-    TTable *Table2;
+    // A member's dues rows: each change is booked with the member's totals.
+    TDuesHistory *Table2;
     TDataSource *DataSource2;
     // The program's one report component, over the member cursor as it is
     // filtered; both windows print through it.
@@ -81,6 +84,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void ToolButton1Click(); // save
@@ -119,6 +123,21 @@ private:
     void offerAssociationVariables();
 
     void saveRow();
+    // The member's pending row and then the dues row being edited are
+    // stored; dropped in the other order, as dropping the member's row
+    // would store the dues row on the way.
+    void saveAll();
+    void cancelAll();
+
+    // The dues page: adding and deleting rows, and what the page shows
+    // around the grid (totals, the member's totals read-only while rows
+    // exist, with the note saying why).
+    void SpeedButton5Click(); // add a dues row
+    void SpeedButton6Click(); // delete the dues row
+    void Table2BeforePost();
+    void duesBooked(double kayitNo, bool accountOpened);
+    void showDuesPage();
+    bool m_reloadDues = false; // the books added a carried-over row the cursor has not read
     // The caption of the control that edits `field`, for messages.
     QWidget *controlOf(const TField *field) const;
     QString captionOf(const TField *field) const;

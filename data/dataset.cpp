@@ -299,6 +299,51 @@ QVariant TDataSet::OldValue(const TField *field) const
     return rec < 0 ? QVariant() : m_records[rec].data.value(m_fieldColumn[field->Index()]);
 }
 
+void TDataSet::RefreshRecords(const QString &fieldName, const QVariant &value)
+{
+    checkActive();
+    const TField *key = FieldByName(fieldName);
+    const int col = m_fieldColumn[key->Index()];
+    if (col < 0)
+        throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(fieldName));
+    const QVariant wanted = key->coerce(value);
+    bool current = false, others = false;
+    for (Record &rec : m_records) {
+        if (compareValues(rec.data.value(col), wanted) != 0)
+            continue;
+        // A record removed underneath stays as it was read.
+        if (std::optional<PackedRow> fresh = InternalReadRecord(rec.id)) {
+            rec.data = std::move(*fresh);
+            (rec.id == m_bufferId ? current : others) = true;
+        }
+    }
+    if (!current && !others)
+        return;
+    m_detailIndex.clear(); // the link values may have changed
+    recordsChanged();
+    QList<TField *> changed;
+    if (current) {
+        const QVector<QVariant> stored = decode(m_records[findRecordIndex(m_bufferId)]);
+        const bool pending = m_state == dsEdit;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            // A loaded picture stays; only its presence is in the record.
+            if (m_fieldColumn[i] < 0 || m_fields[i]->IsBlob() || (pending && m_changed[i]) || m_buffer[i] == stored[i])
+                continue;
+            m_buffer[i] = stored[i];
+            changed << m_fields[i];
+        }
+        runCalc(m_buffer);
+        if (OnCalcFields && !changed.isEmpty())
+            for (TField *f : m_fields)
+                if (f->Calculated())
+                    changed << f;
+    }
+    for (TField *f : changed)
+        notify(false, f);
+    if (others && m_disableCount == 0)
+        emit notifyData();
+}
+
 // ---------------------------------------------------------------- view
 
 // The master's field the link follows, and the detail's stored column it is

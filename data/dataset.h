@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QVector>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,12 @@ public:
     QList<QVariantList> StoredValues(const QStringList &fieldNames, bool exceptPending = false) const;
     // A field's value as stored before the pending edit; blank while inserting.
     QVariant OldValue(const TField *field) const;
+    // Reads again from storage the records whose stored field `fieldName`
+    // holds `value`, after another writer of the same file changed them
+    // (the dues books set a member's totals). A pending edit keeps what the
+    // operator changed and takes the rest. Records are not added or
+    // removed, and the cursor does not move, so details stay as they are.
+    void RefreshRecords(const QString &fieldName, const QVariant &value);
 
     // A second restriction on what the cursor shows, beside the filter
     // expression and whether or not Filtered is on: a record shows only when
@@ -197,6 +204,8 @@ protected:
     // Stored order key column (-1: order of arrival).
     virtual int KeyColumn() const = 0;
     virtual double InternalMaxValue(int column) const = 0;
+    // The stored record with the id as it is now, or nothing when it is gone.
+    virtual std::optional<PackedRow> InternalReadRecord(qint64 id) = 0;
 
 private:
     friend class TDataSource;

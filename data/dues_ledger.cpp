@@ -124,17 +124,33 @@ public:
             fail(*m_touch);
     }
 
-    // Members about to get their first dues row keep what their own fields
-    // said as a carried-over row, so no balance is lost to the sums.
-    void openAccounts()
+    // The number the next dues row takes: above every row there is and every
+    // row a run or a receipt ever named, so the number of a deleted row is
+    // never given again (a run's range or a receipt's share would take the
+    // new row for the old one).
+    qint64 nextRowId()
     {
-        exec(QStringLiteral("INSERT INTO Aidat.Aidat (KayitNo, Yil, Aidat, Alinan, Kalan) "
-                            "SELECT u.KayitNo, '%1', round(coalesce(u.Aidat, 0), 2), round(coalesce(u.Alinan, 0), 2), "
-                            "round(coalesce(u.Aidat, 0) - coalesce(u.Alinan, 0), 2) "
-                            "FROM temp.Etkilenen e CROSS JOIN main.Uye u ON u.KayitNo = e.KayitNo "
-                            "WHERE (coalesce(u.Aidat, 0) <> 0 OR coalesce(u.Alinan, 0) <> 0) "
-                            "AND NOT EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.KayitNo = u.KayitNo)")
-                 .arg(QLatin1String(kCarriedOver)));
+        return value(QStringLiteral("SELECT max((SELECT coalesce(max(rowid), 0) FROM Aidat.Aidat), "
+                                    "(SELECT coalesce(max(SonSatir), 0) FROM Tahakkuk.Tahakkuk), "
+                                    "(SELECT CAST(coalesce(max(AidatSatir), 0) AS INTEGER) FROM Odeme.Odeme)) + 1"))
+            .toLongLong();
+    }
+
+    // Members about to get their first dues row keep what their own fields
+    // said as a carried-over row, so no balance is lost to the sums. Returns
+    // how many such rows were made.
+    int openAccounts()
+    {
+        return exec(QStringLiteral("INSERT INTO Aidat.Aidat (rowid, KayitNo, Yil, Aidat, Alinan, Kalan) "
+                                   "SELECT ? + row_number() OVER (ORDER BY u.KayitNo) - 1, u.KayitNo, '%1', "
+                                   "round(coalesce(u.Aidat, 0), 2), round(coalesce(u.Alinan, 0), 2), "
+                                   "round(coalesce(u.Aidat, 0) - coalesce(u.Alinan, 0), 2) "
+                                   "FROM temp.Etkilenen e CROSS JOIN main.Uye u ON u.KayitNo = e.KayitNo "
+                                   "WHERE (coalesce(u.Aidat, 0) <> 0 OR coalesce(u.Alinan, 0) <> 0) "
+                                   "AND NOT EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.KayitNo = u.KayitNo)")
+                        .arg(QLatin1String(kCarriedOver)),
+                    {nextRowId()})
+            .numRowsAffected();
     }
 
     // The touched members with dues rows take their sums.
@@ -145,6 +161,13 @@ public:
                             "Alinan = (SELECT round(total(h.Alinan), 2) FROM Aidat.Aidat h WHERE h.KayitNo = Uye.KayitNo) "
                             "WHERE KayitNo IN (SELECT KayitNo FROM temp.Etkilenen) "
                             "AND EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.KayitNo = Uye.KayitNo)"));
+    }
+
+    // Touched members whose last row went owe and have received nothing.
+    void clearEmptyAccounts()
+    {
+        exec(QStringLiteral("UPDATE main.Uye SET Aidat = 0, Alinan = 0 WHERE KayitNo IN (SELECT KayitNo FROM temp.Etkilenen) "
+                            "AND NOT EXISTS (SELECT 1 FROM Aidat.Aidat h WHERE h.KayitNo = Uye.KayitNo)"));
     }
 
 private:
@@ -253,6 +276,57 @@ double useCredit(Books &books, double kayitNo, qint64 row, double amount, int ru
     return used;
 }
 
+
+// The receipts that paid dues row `row`, as "A-3 (100,00)", and their total.
+QPair<QStringList, double> receiptsPaying(Books &books, qint64 row)
+{
+    QPair<QStringList, double> paid{{}, 0};
+    QSqlQuery q = books.exec(QStringLiteral("SELECT Seri, CAST(MakbuzNo AS INTEGER), round(total(Tutar), 2) FROM Odeme.Odeme "
+                                            "WHERE AidatSatir = ? GROUP BY Seri, MakbuzNo ORDER BY Seri, MakbuzNo"),
+                             {row});
+    while (q.next()) {
+        paid.first << QStringLiteral("%1-%2 (%3)").arg(q.value(0).toString(), q.value(1).toString(), figure(q.value(2).toDouble()));
+        paid.second = money(paid.second + q.value(2).toDouble());
+    }
+    return paid;
+}
+
+QString receiptWords(const QStringList &receipts)
+{
+    return QStringLiteral("%1 numaralı %2").arg(receipts.join(QStringLiteral(", ")),
+                                                 receipts.size() == 1 ? QStringLiteral("makbuz") : QStringLiteral("makbuzlar"));
+}
+
+// The typed row as it is stored, refused when it cannot be: values for
+// (KayitNo, Yil, OdemeTarihi, Aidat, Alinan, Kalan, Odeyen, Oran).
+QVariantList storedHistory(Books &books, const DuesLedger::HistoryRow &row, qint64 except)
+{
+    const QString year = row.year.trimmed();
+    if (year.isEmpty())
+        throw EDatabaseError(QStringLiteral("Aidat satırının yılı boş olamaz."));
+    const double aidat = money(row.aidat), alinan = money(row.alinan);
+    if (aidat < 0 || alinan < 0)
+        throw EDatabaseError(QStringLiteral("Aidat ve alınan tutar eksi olamaz."));
+    if (!books.value(QStringLiteral("SELECT 1 FROM main.Uye WHERE KayitNo = ?"), {row.kayitNo}).isValid())
+        throw EDatabaseError(QStringLiteral("%1 kayıt numaralı üye kayıtlı değil; önce üyeyi kaydedin.").arg(memberNo(row.kayitNo)));
+    // One row a year: a second one would charge the year twice.
+    if (books.value(QStringLiteral("SELECT 1 FROM Aidat.Aidat WHERE KayitNo = ? AND trim(Yil) = ? AND rowid <> ?"),
+                    {row.kayitNo, year, except}).isValid())
+        throw EDatabaseError(QStringLiteral("Üyenin aidat listesinde %1 için zaten bir satır var.").arg(year));
+    return {row.kayitNo, year, row.paymentDate.isValid() ? QVariant(row.paymentDate.toString(Qt::ISODate)) : QVariant(),
+            aidat, alinan, money(aidat - alinan), row.payer.trimmed().left(50),
+            row.rate.isValid() && !row.rate.isNull() ? QVariant(row.rate.toDouble()) : QVariant()};
+}
+
+// The member and year of dues row `row`; refused when it is gone.
+QPair<double, QString> historyRow(Books &books, qint64 row)
+{
+    QSqlQuery q = books.exec(QStringLiteral("SELECT KayitNo, Yil FROM Aidat.Aidat WHERE rowid = ?"), {row});
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("Bu aidat satırı artık yok: başka bir program tarafından silinmiş. "
+                                            "Hiçbir şey değiştirilmedi."));
+    return {q.value(0).toDouble(), q.value(1).toString().trimmed()};
+}
 } // namespace
 
 namespace DuesLedger {
@@ -279,14 +353,16 @@ int RunAssessment(const QString &folder, const Assessment &assessment, const std
     for (const Due &d : dues)
         books.touch(d.kayitNo);
     // The run's rows, the carried-over ones included, follow each other.
-    const qint64 first = books.value(QStringLiteral("SELECT coalesce(max(rowid), 0) + 1 FROM Aidat.Aidat")).toLongLong();
+    const qint64 first = books.nextRowId();
     books.openAccounts();
+    qint64 next = books.nextRowId();
     const QSet<double> withCredit = membersWithCredit(books);
     QSqlQuery insert = books.prepared(
-        QStringLiteral("INSERT INTO Aidat.Aidat (KayitNo, Yil, Aidat, Alinan, Kalan, Oran) VALUES (?, ?, ?, 0, ?, ?)"));
+        QStringLiteral("INSERT INTO Aidat.Aidat (rowid, KayitNo, Yil, Aidat, Alinan, Kalan, Oran) VALUES (?, ?, ?, ?, 0, ?, ?)"));
     const QString year = assessment.year.trimmed();
     for (int i = 0; i < dues.size(); ++i) {
         const Due &d = dues.at(i);
+        insert.addBindValue(next++);
         insert.addBindValue(d.kayitNo);
         insert.addBindValue(year);
         insert.addBindValue(d.amount);
@@ -328,6 +404,14 @@ void TakeBackAssessment(const QString &folder, int run)
                                    "AND coalesce(Tahakkuk, 0) <> ?"), {first, last, run}).toInt() > 0)
         throw EDatabaseError(QStringLiteral("%1 yılı tahakkukuna karşı tahsilat yapılmış; tahakkuk geri alınamaz. "
                                             "Önce o makbuzları iptal edin.").arg(year));
+    // Payments typed into the aidat list by hand would go with the rows.
+    if (const int typed = books.value(QStringLiteral(
+            "SELECT count(*) FROM Aidat.Aidat h WHERE h.rowid BETWEEN ? AND ? AND h.Yil <> ? AND coalesce(h.Alinan, 0) > "
+            "(SELECT total(o.Tutar) FROM Odeme.Odeme o WHERE o.AidatSatir = h.rowid AND o.Tahakkuk = ?) + 0.005"),
+            {first, last, QLatin1String(kCarriedOver), run}).toInt())
+        throw EDatabaseError(QStringLiteral("%1 yılı tahakkukunun %2 satırına aidat listesinde elle tahsilat girilmiş; "
+                                            "tahakkuk geri alınamaz. Önce o satırların Alınan tutarını düzeltin.")
+                                 .arg(year).arg(typed));
     books.exec(QStringLiteral("INSERT OR IGNORE INTO temp.Etkilenen SELECT KayitNo FROM Aidat.Aidat WHERE rowid BETWEEN ? AND ?"),
                {first, last});
     // What the members' own fields said before the run, for those left
@@ -438,6 +522,63 @@ double Credit(const QString &folder, double kayitNo)
     for (const auto &share : creditShares(books, kayitNo))
         credit = money(credit + share.second);
     return credit;
+}
+
+qint64 AddHistoryRow(const QString &folder, const HistoryRow &row, bool *accountOpened)
+{
+    Books books(folder);
+    books.begin();
+    const QVariantList values = storedHistory(books, row, 0);
+    books.touch(row.kayitNo);
+    const int opened = books.openAccounts();
+    const qint64 id = books.nextRowId();
+    books.exec(QStringLiteral("INSERT INTO Aidat.Aidat (rowid, KayitNo, Yil, OdemeTarihi, Aidat, Alinan, Kalan, Odeyen, Oran) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               QVariantList{id} + values);
+    books.syncMembers();
+    books.commit();
+    if (accountOpened)
+        *accountOpened = opened > 0;
+    return id;
+}
+
+void ChangeHistoryRow(const QString &folder, qint64 rowId, const HistoryRow &row)
+{
+    Books books(folder);
+    books.begin();
+    const auto [member, year] = historyRow(books, rowId);
+    const QVariantList values = storedHistory(books, row, rowId);
+    const auto [receipts, paid] = receiptsPaying(books, rowId);
+    if (!receipts.isEmpty() && member != row.kayitNo)
+        throw EDatabaseError(QStringLiteral("%1 satırı %2 ile ödendi; başka bir üyeye taşınamaz.").arg(year, receiptWords(receipts)));
+    if (paid > values[4].toDouble() + kCent)
+        throw EDatabaseError(QStringLiteral("%1 satırına %2 ile toplam %3 ödendi; Alınan bundan az olamaz. "
+                                            "Önce makbuzu iptal edin.")
+                                 .arg(year, receiptWords(receipts), figure(paid)));
+    books.touch(member);
+    books.touch(row.kayitNo);
+    books.exec(QStringLiteral("UPDATE Aidat.Aidat SET KayitNo = ?, Yil = ?, OdemeTarihi = ?, Aidat = ?, Alinan = ?, Kalan = ?, "
+                              "Odeyen = ?, Oran = ? WHERE rowid = ?"),
+               values + QVariantList{rowId});
+    books.syncMembers();
+    books.clearEmptyAccounts();
+    books.commit();
+}
+
+double DeleteHistoryRow(const QString &folder, qint64 rowId)
+{
+    Books books(folder);
+    books.begin();
+    const auto [member, year] = historyRow(books, rowId);
+    if (const QStringList receipts = receiptsPaying(books, rowId).first; !receipts.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1 satırı %2 ile ödendi; silinemez. Önce makbuzu iptal edin.")
+                                 .arg(year, receiptWords(receipts)));
+    books.touch(member);
+    books.exec(QStringLiteral("DELETE FROM Aidat.Aidat WHERE rowid = ?"), {rowId});
+    books.syncMembers();
+    books.clearEmptyAccounts();
+    books.commit();
+    return member;
 }
 
 QStringList Check(const QString &folder)

@@ -1,6 +1,7 @@
 #pragma once
 // The members' dues accounts: the yearly assessment, payments with numbered
-// receipts, cancelling a receipt and the check that the books agree.
+// receipts, cancelling a receipt, rows of a member's history typed by hand
+// and the check that the books agree.
 //
 // Every operation is one transaction over the register's member, dues,
 // receipt, payment and assessment tables together, so a run cut short at
@@ -74,6 +75,29 @@ Receipt Pay(const QString &folder, const Payment &payment);
 
 // Marks a receipt cancelled and reverses what it paid. The receipt stays.
 void CancelReceipt(const QString &folder, const QString &series, int number);
+
+// One row of a member's dues history as the operator typed it.
+struct HistoryRow {
+    double kayitNo = 0;
+    QString year;
+    QDate paymentDate;   // none when invalid
+    double aidat = 0;
+    double alinan = 0;
+    QString payer;
+    QVariant rate;       // blank when not given
+};
+
+// Adds, changes or deletes one row of a member's history (rows are named by
+// their row number), the member's `Aidat` and `Alinan` following as the
+// sums in the same transaction. A member's first row keeps their earlier
+// balance as the carried-over row; `accountOpened` tells the caller so. A
+// row that receipts paid may not show less received than they paid, nor
+// be deleted, nor move to another member: refused naming the receipts,
+// nothing changed. `Kalan` is `Aidat` - `Alinan`.
+qint64 AddHistoryRow(const QString &folder, const HistoryRow &row, bool *accountOpened = nullptr);
+void ChangeHistoryRow(const QString &folder, qint64 rowId, const HistoryRow &row);
+// Deleting returns the number of the member whose row it was.
+double DeleteHistoryRow(const QString &folder, qint64 rowId);
 
 // The member's credit: paid and not yet used by any year.
 double Credit(const QString &folder, double kayitNo);

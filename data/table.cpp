@@ -298,7 +298,11 @@ void TTable::loadRecords(std::vector<Record> &records)
         throw EDatabaseError(QStringLiteral("'%1' dosyasında '%2' tablosu yok.").arg(TableName, m_sqlTable));
 
     q.finish();
+    readRows(records);
+}
 
+void TTable::readRows(std::vector<Record> &records, qint64 onlyId)
+{
     // The bulk read goes straight to the storage engine under the connection:
     // building a QVariant per value would triple the time a large table takes
     // to open. Pictures are read when a record needs them; here only whether
@@ -309,9 +313,10 @@ void TTable::loadRecords(std::vector<Record> &records)
         select << (m_columns[i].type == ftGraphic ? QStringLiteral("typeof(%1) <> 'null'").arg(quotedColumn(i))
                                                   : quotedColumn(i));
     const QString order = m_keyColumn >= 0 ? quotedColumn(m_keyColumn) + QStringLiteral(", rowid") : QStringLiteral("rowid");
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                               .arg(select.join(QStringLiteral(", ")), quotedTable(), order).toUtf8();
-    const QVariant handle = db.driver()->handle();
+    const QString where = onlyId >= 0 ? QStringLiteral(" WHERE rowid = %1").arg(onlyId) : QString();
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                               .arg(select.join(QStringLiteral(", ")), quotedTable(), where, order).toUtf8();
+    const QVariant handle = database().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw EDatabaseError(QStringLiteral("'%1' tablosu açılamadı: veritabanı sürücüsü uygun değil.").arg(TableName));
     sqlite3 *sdb = *static_cast<sqlite3 *const *>(handle.constData());
@@ -349,6 +354,15 @@ void TTable::loadRecords(std::vector<Record> &records)
     }
     if (rc != SQLITE_DONE)
         fail(TableName, sqlite3_errcode(sdb), QString::fromUtf8(sqlite3_errmsg(sdb)));
+}
+
+std::optional<PackedRow> TTable::InternalReadRecord(qint64 id)
+{
+    std::vector<Record> found;
+    readRows(found, id);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front().data);
 }
 
 void TTable::InternalClose()

@@ -46,10 +46,15 @@ protected:
     QByteArray InternalLoadBlob(qint64 id, int column) override;
     int KeyColumn() const override { return m_keyColumn; }
     double InternalMaxValue(int column) const override;
+    std::optional<PackedRow> InternalReadRecord(qint64 id) override;
+    // The stored columns, in their order: what InternalPost receives.
+    const QList<TColumnDef> &StoredColumns() const { return m_columns; }
 
 private:
     QSqlDatabase database() const;
     void loadRecords(std::vector<Record> &records);
+    // Reads every record, or only the one with the id when not negative.
+    void readRows(std::vector<Record> &records, qint64 onlyId = -1);
     QString quotedTable() const;
     QString quotedColumn(int column) const;
 

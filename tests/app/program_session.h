@@ -4,16 +4,34 @@
 
 #include "anamenu.h"
 #include "application.h"
+#include "db_grid.h"
 #include "member_store.h"
 #include "scripted_ui.h"
 #include "table.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 inline TApplication *app() { return TApplication::instance(); }
+
+// Opens a cell editor on the grid's current row and types ASCII text over
+// what the cell holds.
+inline QLineEdit *typeIntoCell(TDBGrid *grid, int column, const QString &text)
+{
+    grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), column));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<QLineEdit *>();
+    if (editor) {
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    return editor;
+}
 
 class ProgramSession {
 protected:

@@ -79,18 +79,6 @@ QByteArray jpeg(int w, int h)
     return bytes;
 }
 
-// Opens a cell editor on the grid's current row and types ASCII text.
-QLineEdit *typeIntoCell(TDBGrid *grid, int column, const QString &text)
-{
-    grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), column));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    grid->edit(grid->currentIndex());
-    auto *editor = grid->findChild<QLineEdit *>();
-    if (editor)
-        QTest::keyClicks(editor, text);
-    return editor;
-}
-
 } // namespace
 
 class TestApp : public QObject, public ProgramSession {

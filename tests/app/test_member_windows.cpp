@@ -10,6 +10,8 @@
 #include "db_edit.h"
 #include "db_grid.h"
 #include "db_image.h"
+#include "dues_history.h"
+#include "dues_ledger.h"
 #include "db_lookup_combo_box.h"
 #include "forms.h"
 #include "member_store.h"
@@ -30,6 +32,7 @@
 #include "resim.h"
 #include "sehirtanim.h"
 #include "scripted_ui.h"
+#include "../data/stored_totals.h"
 #include "table.h"
 #include "takvim.h"
 #include "uyekayit.h"
@@ -158,6 +161,73 @@ void openRegistration()
     UyeKayitForm1->show();
     QApplication::setActiveWindow(UyeKayitForm1);
 }
+
+// ------------------------------------------------------------ the dues page
+
+// Dues rows of a member, booked as the registration window books them.
+void seedDues(double kayitNo, std::initializer_list<std::tuple<const char *, double, double>> rows)
+{
+    for (const auto &[year, owed, paid] : rows) {
+        DuesLedger::HistoryRow row;
+        row.kayitNo = kayitNo;
+        row.year = QLatin1String(year);
+        row.aidat = owed;
+        row.alinan = paid;
+        DuesLedger::AddHistoryRow(QDir::currentPath(), row);
+    }
+}
+
+std::pair<double, double> storedTotals(double kayitNo) { return StoredTotals(QDir::currentPath(), kayitNo); }
+
+TDBGrid *duesGrid() { return child<TDBGrid>(UyeKayitForm1, "DBGrid1"); }
+
+void showDuesPage()
+{
+    openRegistration();
+    child<QTabWidget>(UyeKayitForm1, "PageControl1")->setCurrentIndex(2);
+}
+
+// A dues row as the grid shows it: year, owed, received, remainder.
+QString duesRow(const char *year, double owed, double paid)
+{
+    return QStringList{QLatin1String(year), formatCurrency(owed), formatCurrency(paid), formatCurrency(owed - paid)}
+        .join(QLatin1Char('|'));
+}
+
+QStringList duesRows()
+{
+    QStringList rows;
+    const QAbstractItemModel *model = duesGrid()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column : {0, 2, 3, 4})
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+void chooseDuesRow(int row) { duesGrid()->setCurrentIndex(duesGrid()->model()->index(row, 0)); }
+
+// The member's totals as the form shows them, and whether the form lets
+// them be typed, with the note saying why not.
+void expectMemberTotals(double owed, double paid, bool sums)
+{
+    QCOMPARE(child<TDBEdit>(UyeKayitForm1, "DBEdit20")->text(), formatCurrency(owed));
+    QCOMPARE(child<TDBEdit>(UyeKayitForm1, "DBEdit21")->text(), formatCurrency(paid));
+    QCOMPARE(child<TDBEdit>(UyeKayitForm1, "DBEdit22")->text(), formatCurrency(owed - paid));
+    QCOMPARE(child<TDBEdit>(UyeKayitForm1, "DBEdit20")->isReadOnly(), sums);
+    QCOMPARE(child<TDBEdit>(UyeKayitForm1, "DBEdit21")->isReadOnly(), sums);
+    QCOMPARE(child<QLabel>(UyeKayitForm1, "Label40")->isVisible(), sums);
+    if (sums)
+        QVERIFY(child<QLabel>(UyeKayitForm1, "Label40")->text().contains(QStringLiteral("aidat listesinin toplamı")));
+    const QString totals = child<QLabel>(UyeKayitForm1, "Label39")->text();
+    if (sums)
+        for (double figure : {owed, paid, owed - paid})
+            QVERIFY2(totals.contains(formatCurrency(figure)), qPrintable(totals));
+}
+
+void expectBooksAgree() { QCOMPARE(DuesLedger::Check(QDir::currentPath()), QStringList()); }
 
 // Replaces an editor's text as the operator does: select all, type.
 void retype(TDBEdit *edit, const QString &text)
@@ -332,7 +402,7 @@ private slots:
              "Ana Adı:", "Uyruğu:", "Kan Grubu:", "Doğ. Yeri:", "Doğ. Yılı:", "Ev", "İş", "Adres:", "Telefon:", "Gsm:"},
             {"Nüfus Hüviyet Bilgileri", "Vilayeti/İli:", "Kazası/İlçesi:", "Nahiyesi:", "Mahalle:", "Sokak:", "Ev No:",
              "Sayfa No:", "Cilt No:", "Medeni Hali:", "Referans:"},
-            {"Aidat Bilgileri", "Aidat Tarihi:", "Aidat:", "Alınan:", "Kalan:", "Not"},
+            {"Aidat Bilgileri", "Aidat Tarihi:", "Aidat:", "Alınan:", "Kalan:", "Not", "Aidat Listesi", "Toplam"},
             {"Üyelik Bilgileri", "Cinsiyeti:", "Giriş Tarihi:", "Çıkış Tarihi:", "Çıkış Nedeni:", "Mesleği:", "E-posta:"}};
         const QList<QStringList> tabOrder{
             {"KayitNo", "Tarih", "KimlikNo", "AdiSoyadi", "BabaAdi", "AnaAdi", "Uyrugu", "Dyeri", "Dyili",
@@ -382,7 +452,15 @@ private slots:
                                      "AB rh (+)", "AB rh (-)"}));
         QCOMPARE(child<TDBComboBox>(w, "DBComboBox2")->itemText(1), QStringLiteral("Evli"));
         QVERIFY(child<TDBEdit>(w, "DBEdit22")->isReadOnly()); // Kalan
-        QVERIFY(child<QWidget>(w, "DBGrid1")->isHidden());   // the dues history
+        // The dues history, read when the window shows.
+        auto *dues = child<TDBGrid>(w, "DBGrid1");
+        QVERIFY(!dues->isHidden());
+        QStringList captions;
+        for (int c = 0; c < dues->model()->columnCount(); ++c)
+            captions << dues->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(captions, QStringList({"Yıl", "Ödeme Tarihi", "Aidat", "Alınan", "Kalan", "Ödeyen", "Oran"}));
+        QCOMPARE(child<QToolButton>(w, "SpeedButton5")->text(), QStringLiteral("Satır Ekle"));
+        QCOMPARE(child<QToolButton>(w, "SpeedButton6")->text(), QStringLiteral("Satır Sil"));
         QVERIFY(!UyeKayitForm1->Table2->Active());
     }
 
@@ -442,6 +520,156 @@ private slots:
         QVERIFY(!UyeKayitForm1->isVisible());
         QCOMPARE(field("Alinan")->AsFloat(), 100.0);
         QCOMPARE(field("Kalan")->AsFloat(), 150.0);
+    }
+
+    // A member with dues rows: the grid follows the member, each change of a
+    // row is the member's totals at once, stored together; the form shows
+    // the totals read-only with the note.
+    void duesRowsAreTheMembersTotals()
+    {
+        startUp([](TTable &t) {
+            seedMembers(t, {"Ali", "Veli"});
+            seedDues(2, {{"2022", 100, 100}, {"2023", 120, 50}, {"2024", 150, 0}});
+            seedDues(1, {{"2024", 80, 0}});
+        });
+        goTo("Veli");
+        showDuesPage();
+        QCOMPARE(duesRows(), QStringList({duesRow("2022", 100, 100), duesRow("2023", 120, 50), duesRow("2024", 150, 0)}));
+        expectMemberTotals(370, 150, true);
+        // Another member in the list: the grid follows.
+        goTo("Ali");
+        QCOMPARE(duesRows(), QStringList({duesRow("2024", 80, 0)}));
+        expectMemberTotals(80, 0, true);
+        goTo("Veli");
+
+        // Changed: 2023 paid in full. Moving to another row stores it.
+        chooseDuesRow(1);
+        typeIntoCell(duesGrid(), 3, QStringLiteral("120"));
+        chooseDuesRow(0);
+        QVERIFY(m_ui->errors().isEmpty());
+        QCOMPARE(UyeKayitForm1->Table2->State(), dsBrowse);
+        QCOMPARE(storedTotals(2), std::pair(370.0, 220.0));
+        expectMemberTotals(370, 220, true);
+        expectBooksAgree();
+
+        // Added with "Satır Ekle", saved with the window's "Kaydet".
+        click(UyeKayitForm1, "SpeedButton5");
+        typeIntoCell(duesGrid(), 0, QStringLiteral("2025"));
+        typeIntoCell(duesGrid(), 2, QStringLiteral("200"));
+        click(UyeKayitForm1, "ToolButton1");
+        QVERIFY(!UyeKayitForm1->isVisible());
+        QVERIFY(m_ui->boxes.isEmpty());
+        QCOMPARE(storedTotals(2), std::pair(570.0, 220.0));
+        expectBooksAgree();
+
+        // Deleted after the question; "Hayır" keeps the row.
+        showDuesPage();
+        QCOMPARE(duesRows().size(), 4);
+        chooseDuesRow(0);
+        m_ui->answers << QMessageBox::No << QMessageBox::Yes;
+        click(UyeKayitForm1, "SpeedButton6");
+        QCOMPARE(duesRows().size(), 4);
+        click(UyeKayitForm1, "SpeedButton6");
+        QCOMPARE(m_ui->boxes.size(), 2);
+        QCOMPARE(m_ui->boxes[0].title, QStringLiteral("Aidat Satırı Silinecek?"));
+        QVERIFY2(m_ui->boxes[0].text.startsWith(QStringLiteral("2022 aidat satırı silinsin mi?")), qPrintable(m_ui->boxes[0].text));
+        QCOMPARE(m_ui->boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(duesRows(), QStringList({duesRow("2023", 120, 120), duesRow("2024", 150, 0), duesRow("2025", 200, 0)}));
+        QCOMPARE(storedTotals(2), std::pair(470.0, 120.0));
+        expectMemberTotals(470, 120, true);
+        expectBooksAgree();
+        QCOMPARE(storedTotals(1), std::pair(80.0, 0.0)); // the other member untouched
+    }
+
+    // A member without dues rows keeps the totals typed into the form; the
+    // first row carries them over as "Devir", and with the last row gone
+    // the totals are the form's again.
+    void memberWithoutDuesRowsTypesTheTotals()
+    {
+        startUp([](TTable &t) { seedMembers(t, {"Ali"}); });
+        goTo("Ali");
+        showDuesPage();
+        QVERIFY(duesRows().isEmpty());
+        QVERIFY(!child<TDBEdit>(UyeKayitForm1, "DBEdit20")->isReadOnly());
+        QVERIFY(!child<QLabel>(UyeKayitForm1, "Label40")->isVisible());
+        retype(child<TDBEdit>(UyeKayitForm1, "DBEdit20"), QStringLiteral("300"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(members()->State(), dsEdit);
+
+        // "Satır Ekle" saves the member first; the second "Satır Ekle"
+        // stores the first row, and the carried-over row shows with it.
+        click(UyeKayitForm1, "SpeedButton5");
+        QCOMPARE(members()->State(), dsBrowse);
+        QCOMPARE(storedTotals(1), std::pair(300.0, 100.0));
+        typeIntoCell(duesGrid(), 0, QStringLiteral("2025"));
+        typeIntoCell(duesGrid(), 2, QStringLiteral("50"));
+        click(UyeKayitForm1, "SpeedButton5");
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('\n'))));
+        QCOMPARE(duesRows().mid(0, 2), QStringList({duesRow("Devir", 300, 100), duesRow("2025", 50, 0)}));
+        QCOMPARE(duesRows().size(), 3);
+        expectMemberTotals(350, 100, true);
+        typeIntoCell(duesGrid(), 0, QStringLiteral("2026"));
+        typeIntoCell(duesGrid(), 2, QStringLiteral("60"));
+        click(UyeKayitForm1, "ToolButton1");
+        QCOMPARE(storedTotals(1), std::pair(410.0, 100.0));
+        expectBooksAgree();
+
+        // Every row deleted: the member owes nothing and types the totals again.
+        showDuesPage();
+        for (int left = 3; left > 0; --left) {
+            chooseDuesRow(0);
+            m_ui->answers << QMessageBox::Yes;
+            click(UyeKayitForm1, "SpeedButton6");
+            QCOMPARE(duesRows().size(), left - 1);
+            expectBooksAgree();
+        }
+        QVERIFY(m_ui->errors().isEmpty());
+        expectMemberTotals(0, 0, false);
+        QCOMPARE(storedTotals(1), std::pair(0.0, 0.0));
+        retype(child<TDBEdit>(UyeKayitForm1, "DBEdit20"), QStringLiteral("75"));
+        click(UyeKayitForm1, "ToolButton1");
+        QCOMPARE(storedTotals(1), std::pair(75.0, 0.0));
+    }
+
+    // What receipts paid stays paid: such a row is not deleted, nor shows
+    // less received than they paid; the refusal names the receipt and the
+    // typing stays to be corrected.
+    void rowsPaidByReceiptsStayPaid()
+    {
+        startUp([](TTable &t) {
+            seedMembers(t, {"Ali"});
+            seedDues(1, {{"2024", 100, 0}, {"2025", 100, 0}});
+            DuesLedger::Payment payment;
+            payment.kayitNo = 1;
+            payment.amount = 150;
+            QCOMPARE(DuesLedger::Pay(QDir::currentPath(), payment).number, 1);
+        });
+        goTo("Ali");
+        showDuesPage();
+        QCOMPARE(duesRows(), QStringList({duesRow("2024", 100, 100), duesRow("2025", 100, 50)}));
+        chooseDuesRow(0);
+        m_ui->answers << QMessageBox::Yes;
+        click(UyeKayitForm1, "SpeedButton6");
+        QCOMPARE(m_ui->errors().size(), 1);
+        QVERIFY2(m_ui->errors()[0].contains(QStringLiteral("A-1 (100,00) numaralı makbuz")), qPrintable(m_ui->errors()[0]));
+        QCOMPARE(duesRows().size(), 2);
+
+        chooseDuesRow(1);
+        typeIntoCell(duesGrid(), 3, QStringLiteral("20"));
+        chooseDuesRow(0);
+        QCOMPARE(m_ui->errors().size(), 2);
+        QVERIFY2(m_ui->errors()[1].contains(QStringLiteral("A-1 (50,00)")), qPrintable(m_ui->errors()[1]));
+        QCOMPARE(UyeKayitForm1->Table2->State(), dsEdit);
+        QCOMPARE(storedTotals(1), std::pair(200.0, 150.0));
+        expectBooksAgree();
+        // More received than the receipt paid (paid in cash before receipts) is fine.
+        typeIntoCell(duesGrid(), 3, QStringLiteral("80"));
+        click(UyeKayitForm1, "ToolButton1");
+        QCOMPARE(m_ui->errors().size(), 2);
+        QCOMPARE(storedTotals(1), std::pair(200.0, 180.0));
+        expectBooksAgree();
     }
 
     void closingDropsEveryPendingChange_data()
@@ -713,18 +941,25 @@ private slots:
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<bool>("refused"); // the row holds a number in use
         const char *const ways[] = {"Kapat", "Esc", "close", "Çıkış", "toolbar Kapat", "main window", "session end"};
-        const char *const openings[] = {"shown", "from the list", "new member"};
+        // "dues row": a row of the dues grid is being changed, not the member.
+        // (In the grid the first Esc takes the row's change back, as an editor's does.)
+        const char *const openings[] = {"shown", "from the list", "new member", "dues row"};
+        const auto applies = [](const char *how, const char *opened) {
+            return qstrcmp(opened, "dues row") != 0 || qstrcmp(how, "Esc") != 0;
+        };
         // Rows that keep the program running come first: ending it cannot be undone.
         for (const char *how : ways)
-            for (const char *opened : openings) {
-                QTest::addRow("%s, %s, Vazgeç", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Cancel << false;
-                QTest::addRow("%s, %s, Evet refused", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << true;
-            }
+            for (const char *opened : openings)
+                if (applies(how, opened)) {
+                    QTest::addRow("%s, %s, Vazgeç", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Cancel << false;
+                    QTest::addRow("%s, %s, Evet refused", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << true;
+                }
         for (const char *how : ways)
-            for (const char *opened : openings) {
-                QTest::addRow("%s, %s, Evet", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << false;
-                QTest::addRow("%s, %s, Hayır", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::No << false;
-            }
+            for (const char *opened : openings)
+                if (applies(how, opened)) {
+                    QTest::addRow("%s, %s, Evet", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << false;
+                    QTest::addRow("%s, %s, Hayır", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::No << false;
+                }
     }
 
     void closingWithUnsavedChangesAsks()
@@ -737,9 +972,20 @@ private slots:
                             || how == QLatin1String("toolbar Kapat") || how == QLatin1String("session end");
         const bool stays = answer == QMessageBox::Cancel || refused;
         const bool newMember = opened == QLatin1String("new member");
+        const bool duesRow = opened == QLatin1String("dues row");
         if (ending && stays)
             QVERIFY(!app()->Terminated());
-        startUp([](TTable &t) { seedMembers(t, {"Ali", "Veli"}); });
+        startUp([&](TTable &t) {
+            seedMembers(t, {"Ali", "Veli"});
+            if (!duesRow)
+                return;
+            // A receipt paid 30 of Veli's year: less than that is refused.
+            seedDues(2, {{"2024", 100, 0}});
+            DuesLedger::Payment payment;
+            payment.kayitNo = 2;
+            payment.amount = 30;
+            DuesLedger::Pay(QDir::currentPath(), payment);
+        });
         AnaMenu1->show();
         if (opened == QLatin1String("from the list")) {
             // As the operator does: the list from the toolbar, a double click on the member.
@@ -758,9 +1004,16 @@ private slots:
         }
         auto *name = child<TDBEdit>(UyeKayitForm1, "DBEdit3");
         QCOMPARE(name->text(), newMember ? QString() : QStringLiteral("Veli"));
-        retype(name, QStringLiteral("Veli Can"));
-        if (refused)
-            retype(child<TDBEdit>(UyeKayitForm1, "DBEdit1"), QStringLiteral("1"));
+        const double received = refused ? 10 : 60; // typed into the dues row
+        if (duesRow) {
+            child<QTabWidget>(UyeKayitForm1, "PageControl1")->setCurrentIndex(2);
+            chooseDuesRow(0);
+            typeIntoCell(duesGrid(), 3, QString::number(received));
+        } else {
+            retype(name, QStringLiteral("Veli Can"));
+            if (refused)
+                retype(child<TDBEdit>(UyeKayitForm1, "DBEdit1"), QStringLiteral("1"));
+        }
         m_ui->answers << answer;
         bool sessionGoesOn = false;
         if (how == QLatin1String("Kapat")) {
@@ -793,8 +1046,14 @@ private slots:
         if (stays) {
             // Everything typed is still there, being edited.
             QVERIFY(UyeKayitForm1->isVisible());
-            QCOMPARE(members()->State(), newMember ? dsInsert : dsEdit);
-            QCOMPARE(name->text(), QStringLiteral("Veli Can"));
+            if (duesRow) {
+                QCOMPARE(UyeKayitForm1->Table2->State(), dsEdit);
+                QCOMPARE(duesGrid()->model()->index(0, 3).data().toString(), formatCurrency(received));
+                QCOMPARE(storedTotals(2), std::pair(100.0, 30.0));
+            } else {
+                QCOMPARE(members()->State(), newMember ? dsInsert : dsEdit);
+                QCOMPARE(name->text(), QStringLiteral("Veli Can"));
+            }
             QCOMPARE(storedNames(), stored);
             if (ending)
                 QVERIFY(!app()->Terminated());
@@ -803,8 +1062,12 @@ private slots:
         if (!ending)
             QVERIFY(!UyeKayitForm1->isVisible());
         QCOMPARE(members()->State(), dsBrowse);
+        if (duesRow) {
+            QCOMPARE(storedTotals(2), std::pair(100.0, answer == QMessageBox::Yes ? received : 30.0));
+            expectBooksAgree();
+        }
         const QStringList saved = newMember ? stored + QStringList{"Veli Can"} : QStringList{"Ali", "Veli Can"};
-        QCOMPARE(storedNames(), answer == QMessageBox::Yes ? saved : stored);
+        QCOMPARE(storedNames(), answer == QMessageBox::Yes && !duesRow ? saved : stored);
         if (ending && how != QLatin1String("session end"))
             // The exit waits for the day's first backup.
             QTRY_VERIFY_WITH_TIMEOUT(app()->Terminated(), 30000);
@@ -1655,7 +1918,7 @@ private slots:
         QVERIFY(!AnaMenu1->findChild<QAction *>(QStringLiteral("yeGirii1"))->isEnabled());
         goTo("Veli");
         openRegistration();
-        for (const char *button : {"ToolButton1", "ToolButton3", "SpeedButton1", "SpeedButton2"}) {
+        for (const char *button : {"ToolButton1", "ToolButton3", "SpeedButton1", "SpeedButton2", "SpeedButton5", "SpeedButton6"}) {
             QVERIFY2(!child<QToolButton>(UyeKayitForm1, button)->isEnabled(), button);
             QCOMPARE(child<QToolButton>(UyeKayitForm1, button)->toolTip(), why);
         }
@@ -1663,6 +1926,8 @@ private slots:
             QVERIFY2(!child<QAction>(UyeKayitForm1, action)->isEnabled(), action);
         QVERIFY(!child<QAction>(UyeListForm1, "Dzenle1")->isEnabled());
         QVERIFY(child<QToolButton>(UyeKayitForm1, "ToolButton7")->isEnabled()); // printing stays
+        QVERIFY(duesGrid()->ReadOnly()); // the dues rows too
+        QVERIFY(UyeKayitForm1->Table2->Active());
         auto *name = child<TDBEdit>(UyeKayitForm1, "DBEdit3");
         QVERIFY(name->isReadOnly());
         QTest::keyClicks(name, QStringLiteral(" Can"));
@@ -1672,6 +1937,7 @@ private slots:
         // The data layer refuses as well, with the reason.
         for (const auto &change : std::initializer_list<std::function<void()>>{
                  [] { members()->Edit(); }, [] { members()->Append(); }, [] { members()->Delete(); },
+                 [] { UyeKayitForm1->Table2->Append(); },
                  [] { SehirTanim1->Table1->Edit(); }})
             try {
                 change();

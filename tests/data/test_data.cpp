@@ -897,6 +897,42 @@ private slots:
         QCOMPARE(openTable(dir(), QStringLiteral("Uye.db"))->RecordCount(), 1);
     }
 
+    // Records changed by another writer are read again: a browsed record
+    // whole, a record being edited in what the operator left alone, others
+    // as they are now; the cursor stays where it is.
+    void recordsReadAgainFromStorage()
+    {
+        auto mine = openTable(dir(), QStringLiteral("Uye.db"));
+        addMember(*mine, 1, QStringLiteral("Ali"));
+        addMember(*mine, 2, QStringLiteral("Veli"));
+        auto other = openTable(dir(), QStringLiteral("Uye.db"));
+        for (other->First(); !other->Eof(); other->Next()) {
+            other->Edit();
+            other->FieldByName(QStringLiteral("Aidat"))->setAsFloat(100 * other->FieldByName(QStringLiteral("KayitNo"))->AsFloat());
+            other->FieldByName(kName)->setAsString(other->FieldByName(kName)->AsString() + QStringLiteral(" Bey"));
+            other->Post();
+        }
+        mine->Last();
+        mine->Edit();
+        mine->FieldByName(kName)->setAsString(QStringLiteral("Veli Can"));
+        QSignalSpy aidat(mine.get(), &TDataSet::notifyField);
+        QSignalSpy details(mine.get(), &TDataSet::notifyDetails);
+        for (double no : {1.0, 2.0, 3.0})
+            mine->RefreshRecords(QStringLiteral("KayitNo"), no);
+        QVERIFY(details.isEmpty());
+        QCOMPARE(mine->State(), dsEdit);
+        QCOMPARE(mine->RecNo(), 2);
+        QCOMPARE(mine->FieldByName(QStringLiteral("Aidat"))->AsFloat(), 200.0);
+        QCOMPARE(mine->FieldByName(QStringLiteral("Kalan"))->AsFloat(), 200.0);
+        QCOMPARE(mine->FieldByName(kName)->AsString(), QStringLiteral("Veli Can"));
+        QVERIFY(!aidat.isEmpty());
+        QCOMPARE(mine->RecordValues(0).value(mine->FieldByName(kName)->Index()).toString(), QStringLiteral("Ali Bey"));
+        mine->Post();
+        QCOMPARE(visibleNames(*openTable(dir(), QStringLiteral("Uye.db"))), QStringList({"Ali Bey", "Veli Can"}));
+        mine->First();
+        QCOMPARE(mine->FieldByName(QStringLiteral("Aidat"))->AsFloat(), 100.0);
+    }
+
     void postedMemberSurvivesAKill()
     {
         QProcess child;

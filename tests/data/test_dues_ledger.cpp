@@ -1,11 +1,13 @@
 // The dues books: the yearly assessment, payments settling the oldest years
 // first with the rest kept as credit, cancelled receipts, taking a run back,
+// rows typed, changed and deleted by hand,
 // the check finding nothing after each and finding what is broken, and
 // receipt numbers without gaps whenever a payment is killed.
 
 #include "db_error.h"
 #include "dues_ledger.h"
 #include "member_store.h"
+#include "stored_totals.h"
 #include "table.h"
 
 #include <QProcess>
@@ -73,17 +75,7 @@ class TestDuesLedger : public QObject {
         return out;
     }
 
-    QPair<double, double> memberTotals(double kayitNo)
-    {
-        TTable t;
-        t.DatabaseName = dir();
-        t.TableName = QStringLiteral("Uye.db");
-        t.Open();
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == kayitNo)
-                return {t.FieldByName(QStringLiteral("Aidat"))->AsFloat(), t.FieldByName(QStringLiteral("Alinan"))->AsFloat()};
-        return {-1, -1};
-    }
+    QPair<double, double> memberTotals(double kayitNo) { return StoredTotals(dir(), kayitNo); }
 
     void agree()
     {
@@ -257,6 +249,94 @@ private slots:
         TakeBackAssessment(dir(), third);
         QCOMPARE(rows(6), (QStringList{"Devir 40 15 25", "2026 100 0 100"}));
         QCOMPARE(memberTotals(6), qMakePair(140.0, 15.0));
+        agree();
+    }
+
+    // Rows typed by hand: the member's totals follow in the same
+    // transaction, a first row carries the old balance over, what receipts
+    // paid stays paid, and a deleted row's number is never given again, so
+    // a run taken back never takes a later row with it.
+    void rowsTypedByHand()
+    {
+        const auto typed = [](double kayitNo, const char *year, double owed, double paid) {
+            HistoryRow row;
+            row.kayitNo = kayitNo;
+            row.year = QLatin1String(year);
+            row.aidat = owed;
+            row.alinan = paid;
+            row.payer = QStringLiteral("Kendisi");
+            return row;
+        };
+        bool opened = false;
+        const qint64 own = AddHistoryRow(dir(), typed(6, "2024", 50, 10), &opened);
+        QVERIFY(opened);
+        QCOMPARE(rows(6), (QStringList{"Devir 40 15 25", "2024 50 10 40"}));
+        QCOMPARE(memberTotals(6), qMakePair(90.0, 25.0));
+        AddHistoryRow(dir(), typed(1, "2024", 80, 0), &opened);
+        QVERIFY(!opened);
+        agree();
+        ChangeHistoryRow(dir(), own, typed(6, "2024", 60, 60));
+        QCOMPARE(rows(6).last(), QStringLiteral("2024 60 60 0"));
+        QCOMPARE(memberTotals(6), qMakePair(100.0, 75.0));
+        agree();
+        // Refused, nothing changed: a year twice, a member not stored, a blank year, minus.
+        for (const HistoryRow &bad : {typed(6, "2024", 1, 0), typed(99, "2024", 1, 0), typed(6, " ", 1, 0), typed(6, "2023", -1, 0)})
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, AddHistoryRow(dir(), bad));
+        QCOMPARE(rows(6).size(), 2);
+
+        // Paid by a receipt: not deleted, not below what it paid.
+        const int run = assess(QStringLiteral("2025"), 100);
+        const Receipt r = pay(2, 40);
+        const qint64 paidRow = [&] {
+            TTable t;
+            t.DatabaseName = dir();
+            t.TableName = QStringLiteral("Aidat.db");
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next())
+                if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == 2)
+                    return t.GetBookmark().id;
+            return qint64(0);
+        }();
+        try {
+            DeleteHistoryRow(dir(), paidRow);
+            QFAIL("a paid row was deleted");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("A-%1 (40,00)").arg(r.number)), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ChangeHistoryRow(dir(), paidRow, typed(2, "2025", 100, 30)));
+        ChangeHistoryRow(dir(), paidRow, typed(2, "2025", 100, 45)); // 5 more paid in cash
+        QCOMPARE(memberTotals(2), qMakePair(100.0, 45.0));
+        agree();
+        // With the receipt cancelled, what was typed by hand stays, and keeps the run.
+        CancelReceipt(dir(), r.series, r.number);
+        QCOMPARE(memberTotals(2), qMakePair(100.0, 5.0));
+        agree();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TakeBackAssessment(dir(), run));
+        ChangeHistoryRow(dir(), paidRow, typed(2, "2025", 100, 0));
+        agree();
+
+        // The run's last row deleted, then a row typed: taking the run back leaves it.
+        const QStringList before = rows(7);
+        QCOMPARE(before, (QStringList{"2025 100 0 100"}));
+        TTable dues;
+        dues.DatabaseName = dir();
+        dues.TableName = QStringLiteral("Aidat.db");
+        dues.Open();
+        dues.Last();
+        QCOMPARE(dues.FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 7.0);
+        const qint64 last = dues.GetBookmark().id;
+        dues.Close();
+        QCOMPARE(DeleteHistoryRow(dir(), last), 7.0);
+        QCOMPARE(memberTotals(7), qMakePair(0.0, 0.0));
+        QVERIFY(AddHistoryRow(dir(), typed(7, "2024", 70, 0)) > last);
+        TakeBackAssessment(dir(), run);
+        QCOMPARE(rows(7), (QStringList{"2024 70 0 70"}));
+        QCOMPARE(memberTotals(7), qMakePair(70.0, 0.0));
+        agree();
+        // The last row of a member deleted: nothing owed, nothing received.
+        DeleteHistoryRow(dir(), own);
+        QCOMPARE(rows(6), (QStringList{"Devir 40 15 25"}));
+        QCOMPARE(memberTotals(6), qMakePair(40.0, 15.0));
         agree();
     }
 

@@ -1,0 +1,42 @@
+#include "dues_history.h"
+
+#include "dues_ledger.h"
+
+#include <QFileInfo>
+
+TDuesHistory::TDuesHistory(QObject *parent) : TTable(parent) {}
+
+QString TDuesHistory::folder() const { return QFileInfo(FilePath()).absolutePath(); }
+
+qint64 TDuesHistory::InternalPost(qint64 id, bool inserting, const QVector<QVariant> &columns, const QVector<bool> &)
+{
+    const auto column = [&](const char *name) {
+        for (int i = 0; i < StoredColumns().size(); ++i)
+            if (StoredColumns()[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return columns.value(i);
+        return QVariant();
+    };
+    DuesLedger::HistoryRow row;
+    row.kayitNo = column("KayitNo").toDouble();
+    row.year = column("Yil").toString();
+    row.paymentDate = column("OdemeTarihi").toDate();
+    row.aidat = column("Aidat").toDouble();
+    row.alinan = column("Alinan").toDouble();
+    row.payer = column("Odeyen").toString();
+    row.rate = column("Oran");
+    bool opened = false;
+    if (inserting)
+        id = DuesLedger::AddHistoryRow(folder(), row, &opened);
+    else
+        DuesLedger::ChangeHistoryRow(folder(), id, row);
+    if (OnBooked)
+        OnBooked(row.kayitNo, opened);
+    return id;
+}
+
+void TDuesHistory::InternalDelete(qint64 id)
+{
+    const double member = DuesLedger::DeleteHistoryRow(folder(), id);
+    if (OnBooked)
+        OnBooked(member, false);
+}
