@@ -81,6 +81,10 @@ struct TCanvas::FontCache {
     QRawFont raw;
     int ascent = 0, descent = 0;
     QHash<char32_t, Glyph> glyphs;
+
+    // The glyph of the character at `i`, `i` moved onto the low half of a
+    // surrogate pair.
+    const Glyph &glyphAt(const QString &text, qsizetype &i);
 };
 
 TCanvas::TCanvas(QPaintDevice *device) : m_device(device) {}
@@ -148,6 +152,25 @@ TCanvas::FontCache &TCanvas::fontCache()
     return c;
 }
 
+const TCanvas::FontCache::Glyph &TCanvas::FontCache::glyphAt(const QString &text, qsizetype &i)
+{
+    char32_t code = text.at(i).unicode();
+    qsizetype len = 1;
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        len = 2;
+    }
+    auto it = glyphs.find(code);
+    if (it == glyphs.end()) {
+        const QList<quint32> index = raw.glyphIndexesForString(text.mid(i, len));
+        const QList<QPointF> adv = index.isEmpty() ? QList<QPointF>() : raw.advancesForGlyphIndexes(index);
+        it = glyphs.insert(code, {index.isEmpty() ? 0u : index.first(),
+                                adv.isEmpty() ? 0 : int(std::lround(adv.first().x()))});
+    }
+    i += len - 1;
+    return *it;
+}
+
 QList<int> TCanvas::advances(const QString &text, QList<quint32> *glyphs)
 {
     FontCache &c = fontCache();
@@ -156,26 +179,13 @@ QList<int> TCanvas::advances(const QString &text, QList<quint32> *glyphs)
     if (glyphs)
         glyphs->reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text.at(i).unicode();
-        qsizetype len = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            len = 2;
-        }
-        auto it = c.glyphs.find(code);
-        if (it == c.glyphs.end()) {
-            const QList<quint32> index = c.raw.glyphIndexesForString(text.mid(i, len));
-            const QList<QPointF> adv = index.isEmpty() ? QList<QPointF>() : c.raw.advancesForGlyphIndexes(index);
-            it = c.glyphs.insert(code, {index.isEmpty() ? 0u : index.first(),
-                                        adv.isEmpty() ? 0 : int(std::lround(adv.first().x()))});
-        }
-        result.append(it->advance + CharacterExtra);
+        const qsizetype first = i;
+        const FontCache::Glyph &glyph = c.glyphAt(text, i);
+        result.append(glyph.advance + CharacterExtra);
         if (glyphs)
-            glyphs->append(it->index);
-        if (len == 2) {
+            glyphs->append(glyph.index);
+        if (i > first)
             result.append(0);
-            ++i;
-        }
     }
     // The blanks of a justified line share the extra, the first ones taking the remainder.
     if (m_justifyCount > 0 && m_justifyExtra != 0) {
@@ -199,9 +209,15 @@ void TCanvas::SetTextJustification(int extra, int breakCount)
 
 int TCanvas::TextWidth(const QString &text)
 {
+    if (m_justifyCount > 0 && m_justifyExtra != 0) {
+        const QList<int> adv = advances(text);
+        return std::accumulate(adv.cbegin(), adv.cend(), 0);
+    }
+    // Layout measures every line before drawing it: summed without a list.
+    FontCache &c = fontCache();
     int w = 0;
-    for (int a : advances(text))
-        w += a;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        w += c.glyphAt(text, i).advance + CharacterExtra;
     return w;
 }
 
