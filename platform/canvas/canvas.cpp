@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QScopeGuard>
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 QColor colorFromRef(quint32 ref)
@@ -68,17 +69,25 @@ bool fontInstalled(const QString &name)
            drawn.compare(mappedFontFamily(name), Qt::CaseInsensitive) == 0;
 }
 
-// The font in use, with the whole-pixel advances of the characters met so far.
+// A font met on this canvas, with the glyph and whole-pixel advance of every
+// character met so far in it.
 struct TCanvas::FontCache {
+    struct Glyph {
+        quint32 index;
+        int advance;
+    };
     TFont key;
-    bool valid = false;
     QFont font;
     QRawFont raw;
     int ascent = 0, descent = 0;
-    QHash<char32_t, int> advance;
+    QHash<char32_t, Glyph> glyphs;
+
+    // The glyph of the character at `i`, `i` moved onto the low half of a
+    // surrogate pair.
+    const Glyph &glyphAt(const QString &text, qsizetype &i);
 };
 
-TCanvas::TCanvas(QPaintDevice *device) : m_device(device), m_fontCache(std::make_unique<FontCache>()) {}
+TCanvas::TCanvas(QPaintDevice *device) : m_device(device) {}
 
 TCanvas::~TCanvas()
 {
@@ -106,10 +115,17 @@ QPainter &TCanvas::painter()
 
 TCanvas::FontCache &TCanvas::fontCache()
 {
-    FontCache &c = *m_fontCache;
-    if (c.valid && c.key == Font)
-        return c;
-    c = FontCache();
+    if (m_font && m_font->key == Font)
+        return *m_font;
+    // A page switches among a few fonts (caption, rows, footer) for every
+    // object; each is set up once.
+    for (const std::unique_ptr<FontCache> &known : m_fonts)
+        if (known->key == Font)
+            return *(m_font = known.get());
+    if (m_fonts.size() >= kKeptFonts)
+        m_fonts.erase(m_fonts.begin());
+    FontCache &c = *m_fonts.emplace_back(std::make_unique<FontCache>());
+    m_font = &c;
     c.key = Font;
     QFont f = canvasFace(Font.Name);
     f.setBold(Font.Style & fsBold);
@@ -133,33 +149,43 @@ TCanvas::FontCache &TCanvas::fontCache()
     c.raw = QRawFont::fromFont(f);
     c.ascent = std::max(1, int(std::lround(c.raw.ascent())));
     c.descent = int(std::lround(c.raw.descent()));
-    c.valid = true;
     return c;
 }
 
-QList<int> TCanvas::advances(const QString &text)
+const TCanvas::FontCache::Glyph &TCanvas::FontCache::glyphAt(const QString &text, qsizetype &i)
+{
+    char32_t code = text.at(i).unicode();
+    qsizetype len = 1;
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        len = 2;
+    }
+    auto it = glyphs.find(code);
+    if (it == glyphs.end()) {
+        const QList<quint32> index = raw.glyphIndexesForString(text.mid(i, len));
+        const QList<QPointF> adv = index.isEmpty() ? QList<QPointF>() : raw.advancesForGlyphIndexes(index);
+        it = glyphs.insert(code, {index.isEmpty() ? 0u : index.first(),
+                                adv.isEmpty() ? 0 : int(std::lround(adv.first().x()))});
+    }
+    i += len - 1;
+    return *it;
+}
+
+QList<int> TCanvas::advances(const QString &text, QList<quint32> *glyphs)
 {
     FontCache &c = fontCache();
     QList<int> result;
     result.reserve(text.size());
+    if (glyphs)
+        glyphs->reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text.at(i).unicode();
-        qsizetype len = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            len = 2;
-        }
-        auto it = c.advance.find(code);
-        if (it == c.advance.end()) {
-            const QList<quint32> glyphs = c.raw.glyphIndexesForString(text.mid(i, len));
-            const QList<QPointF> adv = glyphs.isEmpty() ? QList<QPointF>() : c.raw.advancesForGlyphIndexes(glyphs);
-            it = c.advance.insert(code, adv.isEmpty() ? 0 : int(std::lround(adv.first().x())));
-        }
-        result.append(*it + CharacterExtra);
-        if (len == 2) {
+        const qsizetype first = i;
+        const FontCache::Glyph &glyph = c.glyphAt(text, i);
+        result.append(glyph.advance + CharacterExtra);
+        if (glyphs)
+            glyphs->append(glyph.index);
+        if (i > first)
             result.append(0);
-            ++i;
-        }
     }
     // The blanks of a justified line share the extra, the first ones taking the remainder.
     if (m_justifyCount > 0 && m_justifyExtra != 0) {
@@ -183,9 +209,15 @@ void TCanvas::SetTextJustification(int extra, int breakCount)
 
 int TCanvas::TextWidth(const QString &text)
 {
+    if (m_justifyCount > 0 && m_justifyExtra != 0) {
+        const QList<int> adv = advances(text);
+        return std::accumulate(adv.cbegin(), adv.cend(), 0);
+    }
+    // Layout measures every line before drawing it: summed without a list.
+    FontCache &c = fontCache();
     int w = 0;
-    for (int a : advances(text))
-        w += a;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        w += c.glyphAt(text, i).advance + CharacterExtra;
     return w;
 }
 
@@ -212,8 +244,12 @@ void TCanvas::TextOut(int x, int y, const QString &text) { TextRect(QRect(), x, 
 
 void TCanvas::TextRect(const QRect &clip, int x, int y, const QString &text, bool rtl)
 {
+    // Measured once for the log, the clip and the glyphs' positions.
+    QList<quint32> glyphs;
+    const QList<int> adv = advances(text, m_drawing ? &glyphs : nullptr);
+    const int width = std::accumulate(adv.cbegin(), adv.cend(), 0);
     if (m_recording)
-        m_texts.append({text, QPoint(x, y), Font, clip, TextWidth(text)});
+        m_texts.append({text, QPoint(x, y), Font, clip, width});
     if (!m_drawing)
         return;
     QPainter &p = painter();
@@ -221,8 +257,8 @@ void TCanvas::TextRect(const QRect &clip, int x, int y, const QString &text, boo
     // clipping and restoring the painter, which a PDF writes out as state
     // for every text.
     if (clip.isEmpty() ||
-        (Font.Orientation == 0 && clip.contains(QRect(x, y, std::max(TextWidth(text), 1), TextHeight())))) {
-        drawRun(x, y, text, rtl);
+        (Font.Orientation == 0 && clip.contains(QRect(x, y, std::max(width, 1), TextHeight())))) {
+        drawRun(x, y, text, adv, glyphs, rtl);
         return;
     }
     p.save();
@@ -230,17 +266,15 @@ void TCanvas::TextRect(const QRect &clip, int x, int y, const QString &text, boo
     // only where it changed clips to that area, and text drawn again over
     // its own untouched pixels would thicken.
     p.setClipRect(clip, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    drawRun(x, y, text, rtl);
+    drawRun(x, y, text, adv, glyphs, rtl);
     p.restore();
 }
 
-void TCanvas::drawRun(int x, int y, const QString &text, bool rtl)
+void TCanvas::drawRun(int x, int y, const QString &text, const QList<int> &adv, const QList<quint32> &glyphs,
+                      bool rtl)
 {
-    FontCache &c = fontCache();
-    const QList<int> adv = advances(text);
-    int total = 0;
-    for (int a : adv)
-        total += a;
+    const FontCache &c = fontCache();
+    const int total = std::accumulate(adv.cbegin(), adv.cend(), 0);
     QPainter &p = painter();
     // Only turned text needs its own coordinates.
     const bool turned = Font.Orientation != 0;
@@ -258,27 +292,24 @@ void TCanvas::drawRun(int x, int y, const QString &text, bool rtl)
     if (OpaqueBackground && Brush.Style == bsSolid)
         p.fillRect(QRect(origin, QSize(total, c.ascent + c.descent)), colorFromRef(Brush.Color));
 
-    const QList<quint32> glyphs = c.raw.glyphIndexesForString(text);
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    // Glyphs and characters pair up one to one but for surrogate pairs.
-    int pen = 0;
-    qsizetype g = 0;
-    for (qsizetype i = 0; i < adv.size() && g < glyphs.size(); ++i) {
-        if (i > 0 && text.at(i).isLowSurrogate())
-            continue;
-        const int left = rtl ? total - pen - adv[i] : pen;
-        positions.append(QPointF(left, c.ascent));
-        pen += adv[i];
-        ++g;
-    }
     // Nothing to draw; Qt's underline of an empty glyph run reads before its
     // positions and crashes (an underlined text with an empty line).
-    if (positions.isEmpty())
+    if (glyphs.isEmpty())
         return;
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    // One glyph a character, a surrogate pair's being its first half's.
+    int pen = 0;
+    for (qsizetype i = 0; i < adv.size(); ++i) {
+        const bool pair = i + 1 < adv.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate();
+        const int advance = adv[i] + (pair ? adv[i + 1] : 0);
+        positions.append(QPointF(rtl ? total - pen - advance : pen, c.ascent));
+        pen += advance;
+        i += pair ? 1 : 0;
+    }
     QGlyphRun run;
     run.setRawFont(c.raw);
-    run.setGlyphIndexes(glyphs.mid(0, positions.size()));
+    run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     run.setUnderline(Font.Style & fsUnderline);
     run.setStrikeOut(Font.Style & fsStrikeOut);

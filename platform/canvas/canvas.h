@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
@@ -142,15 +143,18 @@ public:
 
 private:
     struct FontCache;
+    static constexpr size_t kKeptFonts = 8;
     FontCache &fontCache();
     QPainter &painter();
     void applyPen();
-    void drawRun(int x, int y, const QString &text, bool rtl);
-    QList<int> advances(const QString &text);
+    void drawRun(int x, int y, const QString &text, const QList<int> &adv, const QList<quint32> &glyphs, bool rtl);
+    // With `glyphs`, also the glyph of every character (one for a surrogate pair).
+    QList<int> advances(const QString &text, QList<quint32> *glyphs = nullptr);
 
     QPaintDevice *m_device;
     std::unique_ptr<QPainter> m_painter;
-    std::unique_ptr<FontCache> m_fontCache;
+    std::vector<std::unique_ptr<FontCache>> m_fonts;
+    FontCache *m_font = nullptr; // the one of `Font`, or none yet
     QPoint m_penPos;
     int m_justifyExtra = 0, m_justifyCount = 0;
     bool m_recording = false;
