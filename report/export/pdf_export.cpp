@@ -10,9 +10,6 @@
 #include <QPdfWriter>
 #include <QScopeGuard>
 #include <canvas.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -41,18 +38,6 @@ TqpPdfExport::~TqpPdfExport() = default;
 
 void TqpPdfExport::OnBeginDoc()
 {
-#if defined(__GLIBC__)
-    // Qt's PDF engine compresses every page through buffers of ten
-    // megabytes that it takes and lets go of again. At glibc's starting
-    // thresholds each page maps them afresh, or gives the heap's top back
-    // and grows it again, and faults fresh memory in (six times the page
-    // faults of the whole export). The highest thresholds glibc sets by
-    // itself keep them in the heap, for the rest of this process's life.
-    static const bool heapKept = [] {
-        return mallopt(M_MMAP_THRESHOLD, 32 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    }();
-    Q_UNUSED(heapKept);
-#endif
     m_canvas.reset();
     m_writer.reset();
 }
