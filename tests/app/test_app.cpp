@@ -224,9 +224,10 @@ private slots:
         QStringList created = QDir(folder).entryList(QDir::Files);
         created.sort();
         // The lock file names this program as the register's holder while it runs.
-        QCOMPARE(created, QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db",
-                                       "Tahakkuk.db", "Uye.db", "UyeForm.qpf", "UyeKayitDefteri.qpf", "UyeList.qpf",
-                                       "UyeSayilari.qpf", "Zelvan.lock"}));
+        QCOMPARE(created, QStringList({"Aidat.db", "AlindiBelgesi.qpf", "BorcHatirlatma.qpf", "BorcluUyeler.qpf", "Dernek.db",
+                                       "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db", "Tahakkuk.db", "Uye.db",
+                                       "UyeForm.qpf", "UyeKayitDefteri.qpf", "UyeList.qpf", "UyeSayilari.qpf",
+                                       "Zelvan.lock"}));
         QCOMPARE(SehirTanim1->Table1->RecordCount(), 81);
         QCOMPARE(QDir::currentPath(), folder); // where the windows find their templates
         QCOMPARE(AnaMenu1->statusBar()->findChildren<QLabel *>().last()->text(), QDir::toNativeSeparators(folder));
