@@ -659,7 +659,9 @@ void qpBuildDebtors(TqpReport &report)
                                         .arg(QLatin1String(TDuesTables::kDebtorsDay)),
            kMargin + kContentWidth - 260, 70, 260, 26, 9, 0, qptaRight);
     // A member, then each open year below the name, then the member's total.
-    b.band(QStringLiteral("Uye"), btMasterData, 130, 24)->FormatStr = QStringLiteral("qpDBDataSet5");
+    // A member whose balance predates the dues history has no year rows
+    // and is listed all the same.
+    b.band(QStringLiteral("Uye"), btMasterData, 130, 24, flPrintIfSubsetEmpty)->FormatStr = QStringLiteral("qpDBDataSet5");
     struct Column {
         const char *name, *caption;
         int left, width;
@@ -702,7 +704,8 @@ void qpBuildReminder(TqpReport &report)
     const auto member = [](const char *name) { return tableField("Table5", name); };
     // A letter a debtor: the association's heading, the member's address,
     // the open years, the total and the signature.
-    b.band(QStringLiteral("Uye"), btMasterData, kMargin, 330, flFormNewPage)->FormatStr = QStringLiteral("qpDBDataSet5");
+    b.band(QStringLiteral("Uye"), btMasterData, kMargin, 330, flFormNewPage | flPrintIfSubsetEmpty)->FormatStr =
+        QStringLiteral("qpDBDataSet5");
     b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, kMargin, kContentWidth, 26, 13, fsBold, qptaCenter);
     b.text(QStringLiteral("DernekAdresi"), QStringLiteral("[DernekAdresi]"), kMargin, kMargin + 26, kContentWidth, 20, 9, 0,
            qptaCenter);
