@@ -50,6 +50,9 @@ void TUyeSecici::Reload()
     m_members = UyeKayitForm1->Table1->StoredValues({QStringLiteral("KayitNo"), QStringLiteral("AdiSoyadi")}, true);
     std::sort(m_members.begin(), m_members.end(),
               [](const QVariantList &a, const QVariantList &b) { return a[0].toDouble() < b[0].toDouble(); });
+    // Each keystroke compares capitals; they are made once here.
+    for (QVariantList &m : m_members)
+        m << turkishUpper(m[1].toString());
     search(Arama->text());
 }
 
@@ -64,7 +67,7 @@ void TUyeSecici::search(const QString &text)
             break;
         // A number finds that member first, then those whose number begins so.
         const bool matches = wanted.isEmpty() || (isNumber ? numberText(m[0].toDouble()).startsWith(wanted)
-                                                           : turkishUpper(m[1].toString()).contains(wanted));
+                                                           : m[2].toString().contains(wanted));
         if (!matches)
             continue;
         if (isNumber && m[0].toDouble() == number)

@@ -35,5 +35,5 @@ signals:
 private:
     void search(const QString &text);
 
-    QList<QVariantList> m_members; // KayitNo, AdiSoyadi
+    QList<QVariantList> m_members; // KayitNo, AdiSoyadi, the name in capitals
 };

@@ -166,6 +166,10 @@ private slots:
             {"Üye İşlemleri",
              {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi", "=", "UyeAktar1=Üye aktar", "UyeDisaAktar1=Üyeleri dışa aktar"}},
             {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle", "=", "DernekBilgi1=Dernek Bilgileri"}},
+            {"Aidat",
+             {"AidatTahakkuku1=Aidat Tahakkuku...", "Tahsilat1=Tahsilat...", "MakbuzIptali1=Makbuz İptali...", "=",
+              "BorcluUyeler1=Borçlu Üyeler...", "BorcHatirlatma1=Borç Hatırlatma...", "=",
+              "AidatDenetimi1=Aidat hesaplarını denetle"}},
             {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},
             {"Çıkış", {}}};

@@ -3,7 +3,9 @@
 // receipt, taking a run back, the debtors' list and reminder letters, and
 // the check that the books agree after each.
 
+#include "aidat_defteri.h"
 #include "aidat_tahakkuk.h"
+#include "db_error.h"
 #include "borc_yazdir.h"
 #include "dues_ledger.h"
 #include "field.h"
@@ -20,8 +22,6 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -151,23 +151,29 @@ private slots:
     void init() { QVERIFY(beginSession()); }
     void cleanup() { endSession(); }
 
-    void aidatMenuHoldsTheDuesCommands()
+    // Money as the operator types it, in Turkish notation.
+    void moneyInTurkishNotation_data()
     {
-        startUp(seed);
-        const QList<QAction *> menus = AnaMenu1->menuBar()->actions();
-        QStringList titles;
-        for (const QAction *m : menus)
-            titles << m->text();
-        // Beside the definitions, before the help menu.
-        QVERIFY2(titles.indexOf(QStringLiteral("Aidat")) == titles.indexOf(QStringLiteral("Tanımlar")) + 1, qPrintable(titles.join(',')));
-        QStringList items;
-        for (const QAction *a : child<QMenu>(AnaMenu1, "AidatMenu1")->actions())
-            if (!a->isSeparator())
-                items << a->text();
-        QCOMPARE(items, (QStringList{"Aidat Tahakkuku...", "Tahsilat...", "Makbuz İptali...", "Borçlu Üyeler...",
-                                     "Borç Hatırlatma...", "Aidat hesaplarını denetle"}));
-        for (const char *name : {"AidatTahakkuku1", "Tahsilat1", "MakbuzIptali1", "BorcluUyeler1", "BorcHatirlatma1", "AidatDenetimi1"})
-            QVERIFY2(menuItem(name)->isEnabled(), name);
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("amount"); // -1: refused
+        const QList<QPair<const char *, double>> cases{
+            {"1250", 1250},      {"1.250", 1250},     {"1.250,50", 1250.5}, {"1250,5", 1250.5}, {"1250.50", 1250.5},
+            {"12.5", 12.5},      {"0,05", 0.05},      {"1.000.000", 1e6},   {"250,00 TL", 250}, {" 40 tl ", 40},
+            {"1 250,50", 1250.5}, {"12,345", -1},     {"1.25.0", -1},       {"1,2,3", -1},      {"abc", -1},
+            {"", -1},            {"-5", -1},          {"1.2345", -1},
+        };
+        for (const auto &[typed, amount] : cases)
+            QTest::newRow(typed) << QString::fromUtf8(typed) << amount;
+    }
+    void moneyInTurkishNotation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, amount);
+        if (amount < 0) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, AidatDefteri::ParseMoney(typed));
+            return;
+        }
+        QCOMPARE(AidatDefteri::ParseMoney(typed), amount);
     }
 
     // A second program reads the books: it may print and check, not change.
