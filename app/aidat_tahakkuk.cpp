@@ -78,6 +78,18 @@ TAidatTahakkukForm1::TAidatTahakkukForm1(QWidget *parent) : QDialog(parent)
     OranListesi->setEditTriggers(QAbstractItemView::AllEditTriggers);
     OranListesi->setMaximumHeight(140);
     layout->addWidget(OranListesi);
+    auto *addRow = new QHBoxLayout;
+    UyeNoKutusu = new QLineEdit(this);
+    UyeNoKutusu->setObjectName(QStringLiteral("UyeNoKutusu"));
+    UyeNoKutusu->setPlaceholderText(QStringLiteral("Kayıt No"));
+    UyeNoKutusu->setMaximumWidth(100);
+    UyeEkle1 = new QPushButton(QStringLiteral("Listeye ekle"), this);
+    UyeEkle1->setObjectName(QStringLiteral("UyeEkle1"));
+    addRow->addWidget(new QLabel(QStringLiteral("Başka bir üyeye kendi oranı:"), this));
+    addRow->addWidget(UyeNoKutusu);
+    addRow->addWidget(UyeEkle1);
+    addRow->addStretch(1);
+    layout->addLayout(addRow);
     auto *runRow = new QHBoxLayout;
     Hesapla1 = new QPushButton(QStringLiteral("Hesapla"), this);
     Hesapla1->setObjectName(QStringLiteral("Hesapla1"));
@@ -108,6 +120,7 @@ TAidatTahakkukForm1::TAidatTahakkukForm1(QWidget *parent) : QDialog(parent)
     const auto command = [this](QPushButton *button, void (TAidatTahakkukForm1::*handler)()) {
         connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
+    command(UyeEkle1, &TAidatTahakkukForm1::UyeEkle1Click);
     command(Hesapla1, &TAidatTahakkukForm1::Hesapla1Click);
     command(TahakkukEt1, &TAidatTahakkukForm1::TahakkukEt1Click);
     command(GeriAl1, &TAidatTahakkukForm1::GeriAl1Click);
@@ -136,20 +149,47 @@ void TAidatTahakkukForm1::Reload()
         for (const QVariantList &m : UyeKayitForm1->Table1->StoredValues({QStringLiteral("KayitNo"), QStringLiteral("AdiSoyadi")}))
             if (rates.contains(m[0].toDouble()))
                 names.insert(m[0].toDouble(), m[1].toString());
-    const QSignalBlocker quiet(OranListesi);
-    OranListesi->setRowCount(int(members.size()));
-    for (int row = 0; row < members.size(); ++row) {
-        auto *no = cell(QString::number(members[row], 'g', 15), true);
-        no->setData(Qt::UserRole, members[row]);
-        OranListesi->setItem(row, 0, no);
-        OranListesi->setItem(row, 1, cell(names.value(members[row])));
-        auto *rate = new QTableWidgetItem(rateText(rates.value(members[row])));
-        rate->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        OranListesi->setItem(row, 2, rate);
-    }
-    OranListesi->resizeColumnsToContents();
+    OranListesi->setRowCount(0);
+    for (double member : std::as_const(members))
+        addRateRow(member, names.value(member), rates.value(member));
     showRuns();
     PlanEtiketi->clear();
+}
+
+void TAidatTahakkukForm1::addRateRow(double kayitNo, const QString &name, double rate)
+{
+    const QSignalBlocker quiet(OranListesi);
+    const int row = OranListesi->rowCount();
+    OranListesi->setRowCount(row + 1);
+    auto *no = cell(QString::number(kayitNo, 'g', 15), true);
+    no->setData(Qt::UserRole, kayitNo);
+    OranListesi->setItem(row, 0, no);
+    OranListesi->setItem(row, 1, cell(name));
+    auto *rateCell = new QTableWidgetItem(rateText(rate));
+    rateCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    OranListesi->setItem(row, 2, rateCell);
+    OranListesi->resizeColumnsToContents();
+}
+
+void TAidatTahakkukForm1::UyeEkle1Click()
+{
+    bool ok = false;
+    const double kayitNo = UyeNoKutusu->text().trimmed().toDouble(&ok);
+    for (int row = 0; ok && row < OranListesi->rowCount(); ++row)
+        if (OranListesi->item(row, 0)->data(Qt::UserRole).toDouble() == kayitNo) {
+            OranListesi->setCurrentCell(row, 2);
+            return;
+        }
+    if (ok)
+        for (const QVariantList &m : UyeKayitForm1->Table1->StoredValues({QStringLiteral("KayitNo"), QStringLiteral("AdiSoyadi")}))
+            if (m[0].toDouble() == kayitNo) {
+                addRateRow(kayitNo, m[1].toString(), OranKutusu->value());
+                OranListesi->setCurrentCell(OranListesi->rowCount() - 1, 2);
+                UyeNoKutusu->clear();
+                PlanEtiketi->clear();
+                return;
+            }
+    throw EDatabaseError(QStringLiteral("'%1' kayıt numaralı üye yok.").arg(UyeNoKutusu->text().trimmed()));
 }
 
 void TAidatTahakkukForm1::showRuns()

@@ -29,6 +29,8 @@ public:
     QLineEdit *TutarKutusu;
     QDoubleSpinBox *OranKutusu;
     QTableWidget *OranListesi;     // members with a rate of their own
+    QLineEdit *UyeNoKutusu;        // a member to give a rate of their own
+    QPushButton *UyeEkle1;
     QLabel *PlanEtiketi;           // how many members, what total
     QPushButton *Hesapla1;
     QPushButton *TahakkukEt1;
@@ -38,6 +40,7 @@ public:
     // Reads the rates and the runs again; called as the window is shown.
     void Reload();
 
+    void UyeEkle1Click();    // lists the member typed, at the rate of the run
     void Hesapla1Click();    // shows what a run would do
     void TahakkukEt1Click(); // asks, then runs
     void GeriAl1Click();     // takes the chosen run back
@@ -47,5 +50,6 @@ protected:
 
 private:
     DuesLedger::Assessment assessment() const;
+    void addRateRow(double kayitNo, const QString &name, double rate);
     void showRuns();
 };

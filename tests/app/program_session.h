@@ -113,6 +113,15 @@ protected:
         StartUp(*app(), m_dir->path());
     }
 
+    // The texts of the message boxes shown so far.
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : m_ui->boxes)
+            texts << box.text;
+        return texts;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TScriptedUi> m_ui;
 };

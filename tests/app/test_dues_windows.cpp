@@ -104,14 +104,6 @@ void click(QWidget *window, const char *button) { child<QPushButton>(window, but
 class TestDuesWindows : public QObject, public ProgramSession {
     Q_OBJECT
 
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const auto &box : m_ui->boxes)
-            texts << box.text;
-        return texts;
-    }
-
     void agree()
     {
         const QStringList differences = DuesLedger::Check(folder());
@@ -225,6 +217,12 @@ private slots:
             proposed = rates->rowCount() == 1 && rates->item(0, 1)->text() == QStringLiteral("Ayşe Demir")
                        && rates->item(0, 2)->text() == QStringLiteral("50");
             rates->item(0, 2)->setText(QStringLiteral("25")); // a quarter this year
+            // Cem pays 75 % from now on; a number nobody has is refused.
+            child<QLineEdit>(w, "UyeNoKutusu")->setText(QStringLiteral("99"));
+            click(w, "UyeEkle1");
+            child<QLineEdit>(w, "UyeNoKutusu")->setText(QStringLiteral("3"));
+            click(w, "UyeEkle1");
+            rates->item(1, 2)->setText(QStringLiteral("75"));
             child<QLineEdit>(w, "TutarKutusu")->setText(QStringLiteral("1.200"));
             click(w, "Hesapla1");
             plan = child<QLabel>(w, "PlanEtiketi")->text();
@@ -236,15 +234,18 @@ private slots:
             QCOMPARE(child<QTableWidget>(w, "TahakkukListesi")->rowCount(), 2);
         };
         menuItem("AidatTahakkuku1")->trigger();
-        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(joined(m_ui->errors())));
+        QCOMPARE(m_ui->errors(), QStringList{"'99' kayıt numaralı üye yok."});
+        m_ui->boxes.removeFirst();
         QVERIFY(proposed);
-        QCOMPARE(plan, QStringLiteral("3 üyeye toplam 2.700,00 TL"));
+        QCOMPARE(plan, QStringLiteral("3 üyeye toplam 2.400,00 TL"));
         const QStringList said = boxTexts();
-        QVERIFY2(said.size() == 3 && said[0].contains(QStringLiteral("3 üyeye, toplam 2.700,00 TL")), qPrintable(joined(said)));
+        QVERIFY2(said.size() == 3 && said[0].contains(QStringLiteral("3 üyeye, toplam 2.400,00 TL")), qPrintable(joined(said)));
         QVERIFY2(said[1].startsWith(QStringLiteral("2 numaralı tahakkuk yapıldı")), qPrintable(said[1]));
         QVERIFY2(said[2].contains(QStringLiteral("yazılmamış üye yok")), qPrintable(said[2]));
         QCOMPARE(openYears(1), (QStringList{"2025 100", QStringLiteral("%1 1200").arg(year)}));
         QCOMPARE(openYears(2), (QStringList{"2025 50", QStringLiteral("%1 300").arg(year)}));
+        QCOMPARE(openYears(3), (QStringList{"2025 100", QStringLiteral("%1 900").arg(year)}));
+        QCOMPARE(DuesLedger::RememberedRates(folder()), (QHash<double, double>{{2, 25}, {3, 75}}));
         QVERIFY(openYears(4).isEmpty() || !openYears(4).join(' ').contains(QString::number(year)));
         // The member window's cursor shows the new totals at once.
         QCOMPARE(shown(1, "Aidat"), 1300.0);

@@ -246,14 +246,6 @@ struct SizeLimit {
 class TestMemberWindows : public QObject, public ProgramSession {
     Q_OBJECT
 
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const auto &box : m_ui->boxes)
-            texts << box.text;
-        return texts;
-    }
-
 private slots:
     void init() { QVERIFY(beginSession()); }
     void cleanup() { endSession(); }
