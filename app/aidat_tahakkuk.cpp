@@ -236,7 +236,11 @@ DuesLedger::Assessment TAidatTahakkukForm1::assessment() const
 void TAidatTahakkukForm1::Hesapla1Click()
 {
     const DuesLedger::Assessment a = assessment();
-    const DuesLedger::Plan plan = DuesLedger::PlanAssessment(AidatDefteri::Folder(), a);
+    showPlan(a, DuesLedger::PlanAssessment(AidatDefteri::Folder(), a));
+}
+
+void TAidatTahakkukForm1::showPlan(const DuesLedger::Assessment &a, const DuesLedger::Plan &plan)
+{
     PlanEtiketi->setText(plan.members == 0 ? QStringLiteral("%1 yılı için aidatı yazılmamış üye yok.").arg(a.year)
                                            : QStringLiteral("%1 üyeye toplam %2").arg(plan.members).arg(AidatDefteri::MoneyText(plan.total)));
 }
@@ -246,7 +250,7 @@ void TAidatTahakkukForm1::TahakkukEt1Click()
     const DuesLedger::Assessment a = assessment();
     const QString folder = AidatDefteri::Folder();
     const DuesLedger::Plan plan = DuesLedger::PlanAssessment(folder, a);
-    Hesapla1Click();
+    showPlan(a, plan);
     if (plan.members == 0) {
         UiSeam::ShowMessage(QStringLiteral("%1 yılı için aidatı yazılmamış üye yok; tahakkuk edilecek bir şey yok.").arg(a.year));
         return;

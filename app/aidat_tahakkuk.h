@@ -18,6 +18,7 @@ class QTableWidget;
 
 namespace DuesLedger {
 struct Assessment;
+struct Plan;
 }
 
 class TAidatTahakkukForm1 : public QDialog {
@@ -50,6 +51,7 @@ protected:
 
 private:
     DuesLedger::Assessment assessment() const;
+    void showPlan(const DuesLedger::Assessment &a, const DuesLedger::Plan &plan);
     void addRateRow(double kayitNo, const QString &name, double rate);
     void showRuns();
 };
