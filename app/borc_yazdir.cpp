@@ -33,12 +33,12 @@ TBorcYazdirForm1::TBorcYazdirForm1(bool reminder, QWidget *parent) : QDialog(par
     form->addRow(QStringLiteral("Tarih itibarıyla:"), TarihKutusu);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("O gün dernekte olup aidat borcu bulunan üyeler."), this));
-    TumBorclular = new QRadioButton(QStringLiteral("Bütün borçlu üyeler"), this);
-    TumBorclular->setObjectName(QStringLiteral("TumBorclular"));
-    TekUye = new QRadioButton(QStringLiteral("Yalnız seçilen üye"), this);
-    TekUye->setObjectName(QStringLiteral("TekUye"));
-    TumBorclular->setChecked(true);
     if (reminder) {
+        TumBorclular = new QRadioButton(QStringLiteral("Bütün borçlu üyeler"), this);
+        TumBorclular->setObjectName(QStringLiteral("TumBorclular"));
+        TumBorclular->setChecked(true);
+        TekUye = new QRadioButton(QStringLiteral("Yalnız seçilen üye"), this);
+        TekUye->setObjectName(QStringLiteral("TekUye"));
         layout->addWidget(TumBorclular);
         layout->addWidget(TekUye);
         Secici1 = new TUyeSecici(this);
@@ -46,9 +46,6 @@ TBorcYazdirForm1::TBorcYazdirForm1(bool reminder, QWidget *parent) : QDialog(par
         Secici1->setEnabled(false);
         layout->addWidget(Secici1, 1);
         connect(TekUye, &QRadioButton::toggled, Secici1, &QWidget::setEnabled);
-    } else {
-        TumBorclular->hide();
-        TekUye->hide();
     }
     auto *buttons = new QHBoxLayout;
     Yazdir1 = new QPushButton(QStringLiteral("Yazdır"), this);

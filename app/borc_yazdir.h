@@ -17,8 +17,8 @@ public:
     explicit TBorcYazdirForm1(bool reminder, QWidget *parent = nullptr);
 
     QDateEdit *TarihKutusu;
-    QRadioButton *TumBorclular;      // letters only
-    QRadioButton *TekUye;            // letters only
+    QRadioButton *TumBorclular = nullptr; // letters only
+    QRadioButton *TekUye = nullptr;       // letters only
     TUyeSecici *Secici1 = nullptr;   // letters only
     QPushButton *Yazdir1;
 
