@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "dues_tables.h"
 #include "field.h"
+#include "format_settings.h"
 #include "forms.h"
 #include "table.h"
 #include "uyekayit.h"
@@ -73,5 +74,7 @@ double ParseMoney(const QString &text)
 }
 
 QString MoneyText(double amount) { return formatCurrency(amount); }
+
+QString DateText(const QDate &day) { return day.toString(formatSettings().ShortDateFormat); }
 
 } // namespace AidatDefteri

@@ -40,5 +40,7 @@ void PrintDebtors(const QString &templateFile, const QDate &day, double kayitNo 
 double ParseMoney(const QString &text);
 // "1.250,50 TL".
 QString MoneyText(double amount);
+// "13.12.2026".
+QString DateText(const QDate &day);
 
 } // namespace AidatDefteri

@@ -204,7 +204,7 @@ void TAidatTahakkukForm1::showRuns()
         TahakkukListesi->setItem(row, 1, cell(r.year));
         TahakkukListesi->setItem(row, 2, cell(AidatDefteri::MoneyText(r.amount), true));
         TahakkukListesi->setItem(row, 3, cell(QStringLiteral("%") + rateText(r.rate), true));
-        TahakkukListesi->setItem(row, 4, cell(r.date.toString(QStringLiteral("dd.MM.yyyy"))));
+        TahakkukListesi->setItem(row, 4, cell(AidatDefteri::DateText(r.date)));
         TahakkukListesi->setItem(row, 5, cell(QString::number(r.rows), true));
         TahakkukListesi->setItem(row, 6, cell(AidatDefteri::MoneyText(r.total), true));
     }

@@ -83,6 +83,14 @@ QPixmap hotImage(const QPixmap &normal)
     return QPixmap::fromImage(image);
 }
 
+// A window made the first time it is asked for and kept for the next.
+template <class W, class... Args> W *madeOnce(std::unique_ptr<W> &window, Args &&...args)
+{
+    if (!window)
+        window = std::make_unique<W>(std::forward<Args>(args)...);
+    return window.get();
+}
+
 } // namespace
 
 TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TAnaMenu1>())
@@ -241,40 +249,15 @@ void TAnaMenu1::Mahalle1Click() { UiSeam::ShowModal(MahalleTanim1); }
 
 void TAnaMenu1::DernekBilgi1Click() { UiSeam::ShowModal(DernekBilgileri1); }
 
-void TAnaMenu1::AidatTahakkuku1Click()
-{
-    if (!m_tahakkuk)
-        m_tahakkuk = std::make_unique<TAidatTahakkukForm1>(this);
-    UiSeam::ShowModal(m_tahakkuk.get());
-}
+void TAnaMenu1::AidatTahakkuku1Click() { UiSeam::ShowModal(madeOnce(m_tahakkuk, this)); }
 
-void TAnaMenu1::Tahsilat1Click()
-{
-    if (!m_tahsilat)
-        m_tahsilat = std::make_unique<TTahsilatForm1>(this);
-    UiSeam::ShowModal(m_tahsilat.get());
-}
+void TAnaMenu1::Tahsilat1Click() { UiSeam::ShowModal(madeOnce(m_tahsilat, this)); }
 
-void TAnaMenu1::MakbuzIptali1Click()
-{
-    if (!m_makbuzIptal)
-        m_makbuzIptal = std::make_unique<TMakbuzIptalForm1>(this);
-    UiSeam::ShowModal(m_makbuzIptal.get());
-}
+void TAnaMenu1::MakbuzIptali1Click() { UiSeam::ShowModal(madeOnce(m_makbuzIptal, this)); }
 
-void TAnaMenu1::BorcluUyeler1Click()
-{
-    if (!m_borcluUyeler)
-        m_borcluUyeler = std::make_unique<TBorcYazdirForm1>(false, this);
-    UiSeam::ShowModal(m_borcluUyeler.get());
-}
+void TAnaMenu1::BorcluUyeler1Click() { UiSeam::ShowModal(madeOnce(m_borcluUyeler, false, this)); }
 
-void TAnaMenu1::BorcHatirlatma1Click()
-{
-    if (!m_borcHatirlatma)
-        m_borcHatirlatma = std::make_unique<TBorcYazdirForm1>(true, this);
-    UiSeam::ShowModal(m_borcHatirlatma.get());
-}
+void TAnaMenu1::BorcHatirlatma1Click() { UiSeam::ShowModal(madeOnce(m_borcHatirlatma, true, this)); }
 
 void TAnaMenu1::AidatDenetimi1Click()
 {

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "db_error.h"
 #include "dues_ledger.h"
+#include "format_settings.h"
 #include "modal_seam.h"
 #include "field.h"
 #include "forms.h"
@@ -28,7 +29,7 @@ TBorcYazdirForm1::TBorcYazdirForm1(bool reminder, QWidget *parent) : QDialog(par
     auto *form = new QFormLayout;
     TarihKutusu = new QDateEdit(QDate::currentDate(), this);
     TarihKutusu->setObjectName(QStringLiteral("TarihKutusu"));
-    TarihKutusu->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    TarihKutusu->setDisplayFormat(formatSettings().ShortDateFormat);
     TarihKutusu->setCalendarPopup(true);
     form->addRow(QStringLiteral("Tarih itibarıyla:"), TarihKutusu);
     layout->addLayout(form);

@@ -17,12 +17,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
-
-} // namespace
-
 TMakbuzIptalForm1::TMakbuzIptalForm1(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MakbuzIptalForm1"));
@@ -124,7 +118,7 @@ void TMakbuzIptalForm1::showMemberReceipts(double kayitNo)
     MakbuzListesi->setRowCount(int(receipts.size()));
     for (int row = 0; row < receipts.size(); ++row) {
         const DuesLedger::ReceiptRecord &r = receipts[row];
-        const QStringList cells{r.series, QString::number(r.number), dateText(r.date), AidatDefteri::MoneyText(r.amount),
+        const QStringList cells{r.series, QString::number(r.number), AidatDefteri::DateText(r.date), AidatDefteri::MoneyText(r.amount),
                                 r.cancelled.isValid() ? QStringLiteral("İPTAL") : QString()};
         for (int c = 0; c < cells.size(); ++c)
             MakbuzListesi->setItem(row, c, new QTableWidgetItem(cells[c]));
@@ -150,11 +144,11 @@ bool TMakbuzIptalForm1::showReceipt(const QString &series, int number)
                                   "Açıklama: %8<br>Tahsil eden: %9")
                        .arg(r.series.toHtmlEscaped())
                        .arg(r.number)
-                       .arg(dateText(r.date), r.member.toHtmlEscaped(), QString::number(r.kayitNo, 'g', 15),
+                       .arg(AidatDefteri::DateText(r.date), r.member.toHtmlEscaped(), QString::number(r.kayitNo, 'g', 15),
                             r.payer.toHtmlEscaped(), AidatDefteri::MoneyText(r.amount), r.description.toHtmlEscaped(),
                             r.collector.toHtmlEscaped());
     if (r.cancelled.isValid())
-        text += QStringLiteral("<br><b><font color=\"#c00000\">İPTAL (%1)</font></b>").arg(dateText(r.cancelled));
+        text += QStringLiteral("<br><b><font color=\"#c00000\">İPTAL (%1)</font></b>").arg(AidatDefteri::DateText(r.cancelled));
     Ayrinti->setText(text);
     IptalEt1->setEnabled(!r.cancelled.isValid());
     Yazdir1->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "db_error.h"
 #include "dues_ledger.h"
+#include "format_settings.h"
 #include "modal_seam.h"
 #include "uye_secici.h"
 
@@ -47,7 +48,7 @@ TTahsilatForm1::TTahsilatForm1(QWidget *parent) : QDialog(parent)
     TutarKutusu->setPlaceholderText(QStringLiteral("örnek: 1.250,50"));
     TarihKutusu = new QDateEdit(QDate::currentDate(), this);
     TarihKutusu->setObjectName(QStringLiteral("TarihKutusu"));
-    TarihKutusu->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    TarihKutusu->setDisplayFormat(formatSettings().ShortDateFormat);
     TarihKutusu->setCalendarPopup(true);
     OdeyenKutusu = new QLineEdit(this);
     OdeyenKutusu->setObjectName(QStringLiteral("OdeyenKutusu"));
