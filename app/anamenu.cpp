@@ -1,7 +1,13 @@
 #include "anamenu.h"
 #include "ui_anamenu.h"
 
+#include "aidat_defteri.h"
+#include "aidat_tahakkuk.h"
 #include "application.h"
+#include "borc_yazdir.h"
+#include "dues_ledger.h"
+#include "makbuz_iptal.h"
+#include "tahsilat.h"
 #include "backup_menu.h"
 #include "forms.h"
 #include "dernekbilgi.h"
@@ -77,6 +83,14 @@ QPixmap hotImage(const QPixmap &normal)
     return QPixmap::fromImage(image);
 }
 
+// A window made the first time it is asked for and kept for the next.
+template <class W, class... Args> W *madeOnce(std::unique_ptr<W> &window, Args &&...args)
+{
+    if (!window)
+        window = std::make_unique<W>(std::forward<Args>(args)...);
+    return window.get();
+}
+
 } // namespace
 
 TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TAnaMenu1>())
@@ -98,6 +112,12 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     command(ui->Kaza1, &TAnaMenu1::Kaza1Click);
     command(ui->Mahalle1, &TAnaMenu1::Mahalle1Click);
     command(ui->DernekBilgi1, &TAnaMenu1::DernekBilgi1Click);
+    command(ui->AidatTahakkuku1, &TAnaMenu1::AidatTahakkuku1Click);
+    command(ui->Tahsilat1, &TAnaMenu1::Tahsilat1Click);
+    command(ui->MakbuzIptali1, &TAnaMenu1::MakbuzIptali1Click);
+    command(ui->BorcluUyeler1, &TAnaMenu1::BorcluUyeler1Click);
+    command(ui->BorcHatirlatma1, &TAnaMenu1::BorcHatirlatma1Click);
+    command(ui->AidatDenetimi1, &TAnaMenu1::AidatDenetimi1Click);
     command(ui->Hakknda1, &TAnaMenu1::Hakknda1Click);
     command(ui->Orvanta1, &TAnaMenu1::Orvanta1Click);
     command(ui->TakvimMenu, &TAnaMenu1::TakvimMenuClick);
@@ -117,7 +137,9 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
         if (mayAsk)
             manager.release();
     });
-    RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1, ui->UyeAktar1});
+    // Printing and checking the dues only read them.
+    RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1, ui->UyeAktar1, ui->AidatTahakkuku1, ui->Tahsilat1,
+                                        ui->MakbuzIptali1});
 }
 
 TAnaMenu1::~TAnaMenu1() = default;
@@ -226,6 +248,34 @@ void TAnaMenu1::Kaza1Click() { UiSeam::ShowModal(IlceTanim1); }
 void TAnaMenu1::Mahalle1Click() { UiSeam::ShowModal(MahalleTanim1); }
 
 void TAnaMenu1::DernekBilgi1Click() { UiSeam::ShowModal(DernekBilgileri1); }
+
+void TAnaMenu1::AidatTahakkuku1Click() { UiSeam::ShowModal(madeOnce(m_tahakkuk, this)); }
+
+void TAnaMenu1::Tahsilat1Click() { UiSeam::ShowModal(madeOnce(m_tahsilat, this)); }
+
+void TAnaMenu1::MakbuzIptali1Click() { UiSeam::ShowModal(madeOnce(m_makbuzIptal, this)); }
+
+void TAnaMenu1::BorcluUyeler1Click() { UiSeam::ShowModal(madeOnce(m_borcluUyeler, false, this)); }
+
+void TAnaMenu1::BorcHatirlatma1Click() { UiSeam::ShowModal(madeOnce(m_borcHatirlatma, true, this)); }
+
+void TAnaMenu1::AidatDenetimi1Click()
+{
+    const QStringList differences = DuesLedger::Check(AidatDefteri::Folder());
+    if (differences.isEmpty()) {
+        UiSeam::ShowMessage(QStringLiteral("Aidat hesapları tutarlı: üyelerin toplamları, aidat listeleri ve makbuzlar "
+                                           "arasında fark yok."));
+        return;
+    }
+    QList<QStringList> rows;
+    for (const QString &line : differences)
+        rows << QStringList{line};
+    TListeForm1 list(QStringLiteral("Aidat Hesaplarının Denetimi"),
+                     QStringLiteral("Aidat hesaplarında %1 fark bulundu:").arg(differences.size()), {QStringLiteral("Fark")}, rows,
+                     this);
+    list.setObjectName(QStringLiteral("AidatDenetimForm1"));
+    UiSeam::ShowModal(&list);
+}
 
 void TAnaMenu1::Hakknda1Click() { UiSeam::ShowModal(Hakkinda); }
 
@@ -339,7 +389,6 @@ void StartUp(TApplication &app, const QString &folder)
                                .arg(QDir::toNativeSeparators(folder)));
     } else
         upgrade = RegisterUpgrade::Run(folder);
-        upgrade = RegisterUpgrade::Run(folder);
     if (upgrade.fromVersion)
         CopyShippedTemplates(QDir(folder), QDir(folder)); // the templates the new version prints with
     if (!QDir::setCurrent(folder))
@@ -365,6 +414,7 @@ void StartUp(TApplication &app, const QString &folder)
     // Links from one window to another window's data, now that both exist.
     UyeListForm1->BindMembers(UyeKayitForm1->DataSource1);
     UyeKayitForm1->BindPlaces(SehirTanim1->DataSource1, IlceTanim1->DataSource1, MahalleTanim1->DataSource1);
+    AidatDefteri::AttachTables();
     AnaMenu1->ShowWorkingFolder(folder);
     AnaMenu1->AddBackupMenu(folder);
     if (upgrade.fromVersion)

@@ -9,6 +9,10 @@
 class TApplication;
 class TBackupMenu;
 class TUyeAktarForm1;
+class TAidatTahakkukForm1;
+class TTahsilatForm1;
+class TMakbuzIptalForm1;
+class TBorcYazdirForm1;
 namespace Ui {
 class TAnaMenu1;
 }
@@ -35,6 +39,13 @@ public:
     void Kaza1Click();     // districts
     void Mahalle1Click();  // neighbourhoods
     void DernekBilgi1Click(); // the association's own details
+    // The dues books.
+    void AidatTahakkuku1Click(); // the yearly assessment
+    void Tahsilat1Click();       // a payment and its receipt
+    void MakbuzIptali1Click();   // cancelling a receipt
+    void BorcluUyeler1Click();   // the debtors' list
+    void BorcHatirlatma1Click(); // reminder letters
+    void AidatDenetimi1Click();  // whether the books agree
     void Hakknda1Click();  // about
     void Orvanta1Click();  // the maker's web site
     void TakvimMenuClick(); // calendar
@@ -51,6 +62,12 @@ protected:
 
 private:
     std::unique_ptr<TUyeAktarForm1> m_uyeAktar; // made when first asked for
+    // The dues windows, each made when first asked for.
+    std::unique_ptr<TAidatTahakkukForm1> m_tahakkuk;
+    std::unique_ptr<TTahsilatForm1> m_tahsilat;
+    std::unique_ptr<TMakbuzIptalForm1> m_makbuzIptal;
+    std::unique_ptr<TBorcYazdirForm1> m_borcluUyeler;
+    std::unique_ptr<TBorcYazdirForm1> m_borcHatirlatma;
     void setUpToolBar();
     void setUpBackground();
     void setUpStatusBar();

@@ -24,7 +24,8 @@ const char *const kCodePageOption = "--kod-sayfasi=";
 
 void CopyShippedTemplates(const QDir &folder, const QDir &into)
 {
-    for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf"}) {
+    for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf",
+                             "BorcluUyeler.qpf", "BorcHatirlatma.qpf"}) {
         if (QFileInfo::exists(folder.filePath(QString::fromLatin1(name))))
             continue;
         const QString target = into.filePath(QString::fromLatin1(name));

@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     std::printf("dues: payment with its receipt: median %.1f ms, slowest %.1f ms (200 payments)\n", times.at(100),
                 times.last());
     t.restart();
-    DuesLedger::CancelReceipt(dir.path(), QStringLiteral("A"), 100);
+    DuesLedger::CancelReceipt(dir.path(), QStringLiteral("A"), 100, QStringLiteral("deneme"));
     std::printf("dues: cancelling a receipt: %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
     t.restart();
     const QStringList differences = DuesLedger::Check(dir.path());

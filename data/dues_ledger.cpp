@@ -21,6 +21,8 @@ namespace {
 
 // The year a member's balance from before the dues history takes.
 const char *const kCarriedOver = "Devir";
+// Put between what a cancelled receipt paid and why it was cancelled.
+const char *const kCancelReason = "; iptal nedeni: ";
 constexpr double kCent = 0.005;
 
 double money(double x) { return std::round(x * 100) / 100; }
@@ -35,7 +37,9 @@ QString dateText(const QDate &d) { return (d.isValid() ? d : QDate::currentDate(
 // attached: a transaction spans all of their files.
 class Books {
 public:
-    explicit Books(const QString &folder)
+    // Read-only, the books are only looked at: nothing is written, so a
+    // register another program holds can still be checked.
+    explicit Books(const QString &folder, bool readOnly = false)
         : m_name(QStringLiteral("zelvan-dues-%1").arg(++s_count))
     {
         const QDir dir(folder);
@@ -44,7 +48,8 @@ public:
                                      .arg(QDir::toNativeSeparators(dir.absolutePath())));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(dir.filePath(QLatin1String(MemberStore::kVersionFile)));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             throw EDatabaseError(QStringLiteral("Kayıt defteri açılamadı: %1").arg(db.lastError().text()));
         for (const char *file : {"Aidat.db", "Makbuz.db", "Odeme.db", "Tahakkuk.db"}) {
@@ -53,13 +58,15 @@ public:
                 throw EDatabaseError(QStringLiteral("Tablo dosyası bulunamadı: %1").arg(QDir::toNativeSeparators(path)));
             exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QFileInfo(path).completeBaseName()), {path});
         }
+        exec(QStringLiteral("CREATE TEMP TABLE Etkilenen (KayitNo DOUBLE PRIMARY KEY)"));
+        if (readOnly)
+            return;
         // Looking a member's rows and a receipt's shares up without reading
         // the whole table; a receipt number can exist only once.
         exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Aidat.AidatKayitNo ON Aidat (KayitNo)"));
         exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Odeme.OdemeMakbuz ON Odeme (Seri, MakbuzNo)"));
         exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Odeme.OdemeSatir ON Odeme (AidatSatir)"));
         exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Makbuz.MakbuzNumarasi ON Makbuz (Seri, MakbuzNo)"));
-        exec(QStringLiteral("CREATE TEMP TABLE Etkilenen (KayitNo DOUBLE PRIMARY KEY)"));
     }
     ~Books()
     {
@@ -201,10 +208,9 @@ struct Due {
     double rate = 100;
 };
 
-// Members active in the year without a row for it, with what they owe.
-QList<Due> missingDues(Books &books, const DuesLedger::Assessment &assessment)
+// The rate of each member's latest dues row, where it is not the full 100.
+QHash<double, double> rememberedRates(Books &books)
 {
-    const Period period = periodOf(assessment.year);
     QHash<double, double> remembered;
     QSqlQuery q = books.exec(QStringLiteral(
         "SELECT KayitNo, Oran FROM Aidat.Aidat WHERE rowid IN "
@@ -212,8 +218,16 @@ QList<Due> missingDues(Books &books, const DuesLedger::Assessment &assessment)
     while (q.next())
         if (std::abs(q.value(1).toDouble() - 100) > 1e-9)
             remembered.insert(q.value(0).toDouble(), q.value(1).toDouble());
+    return remembered;
+}
+
+// Members active in the year without a row for it, with what they owe.
+QList<Due> missingDues(Books &books, const DuesLedger::Assessment &assessment)
+{
+    const Period period = periodOf(assessment.year);
+    const QHash<double, double> remembered = rememberedRates(books);
     QSet<double> assessed;
-    q = books.exec(QStringLiteral("SELECT KayitNo FROM Aidat.Aidat WHERE trim(Yil) = ?"), {assessment.year.trimmed()});
+    QSqlQuery q = books.exec(QStringLiteral("SELECT KayitNo FROM Aidat.Aidat WHERE trim(Yil) = ?"), {assessment.year.trimmed()});
     while (q.next())
         assessed.insert(q.value(0).toDouble());
     QList<Due> dues;
@@ -333,7 +347,7 @@ namespace DuesLedger {
 
 Plan PlanAssessment(const QString &folder, const Assessment &assessment)
 {
-    Books books(folder);
+    Books books(folder, true);
     Plan plan;
     for (const Due &d : missingDues(books, assessment)) {
         ++plan.members;
@@ -488,8 +502,10 @@ Receipt Pay(const QString &folder, const Payment &payment)
     return receipt;
 }
 
-void CancelReceipt(const QString &folder, const QString &series, int number)
+void CancelReceipt(const QString &folder, const QString &series, int number, const QString &reason)
 {
+    if (reason.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Makbuzun neden iptal edildiği yazılmalı."));
     Books books(folder);
     books.begin();
     QSqlQuery q = books.exec(QStringLiteral("SELECT KayitNo, Iptal FROM Makbuz.Makbuz WHERE Seri = ? AND MakbuzNo = ?"),
@@ -509,15 +525,17 @@ void CancelReceipt(const QString &folder, const QString &series, int number)
                               "AND Yil <> ? AND KayitNo IN (SELECT KayitNo FROM temp.Etkilenen)"),
                {QLatin1String(kCarriedOver)});
     books.exec(QStringLiteral("DELETE FROM Odeme.Odeme WHERE Seri = ? AND MakbuzNo = ?"), {series, number});
-    books.exec(QStringLiteral("UPDATE Makbuz.Makbuz SET Iptal = ? WHERE Seri = ? AND MakbuzNo = ?"),
-               {dateText({}), series, number});
+    // The reason goes with what the receipt paid, so its reprint says both.
+    books.exec(QStringLiteral("UPDATE Makbuz.Makbuz SET Iptal = ?, Aciklama = substr(coalesce(Aciklama, '') || ? || ?, 1, 255) "
+                              "WHERE Seri = ? AND MakbuzNo = ?"),
+               {dateText({}), QLatin1String(kCancelReason), reason.simplified(), series, number});
     books.syncMembers();
     books.commit();
 }
 
 double Credit(const QString &folder, double kayitNo)
 {
-    Books books(folder);
+    Books books(folder, true);
     double credit = 0;
     for (const auto &share : creditShares(books, kayitNo))
         credit = money(credit + share.second);
@@ -616,7 +634,7 @@ QStringList Check(const QString &folder)
          "SELECT Seri, count(*), CAST(max(MakbuzNo) AS INTEGER) FROM Makbuz.Makbuz GROUP BY Seri "
          "HAVING count(*) <> max(MakbuzNo)"},
     };
-    Books books(folder);
+    Books books(folder, true);
     QStringList out;
     for (const Rule &rule : rules) {
         QSqlQuery q = books.exec(QString::fromUtf8(rule.sql));
@@ -632,6 +650,75 @@ QStringList Check(const QString &folder)
     return out;
 }
 
+QHash<double, double> RememberedRates(const QString &folder)
+{
+    Books books(folder, true);
+    return rememberedRates(books);
+}
+
+QList<Run> Runs(const QString &folder)
+{
+    Books books(folder, true);
+    QList<Run> runs;
+    QSqlQuery q = books.exec(QStringLiteral(
+        "SELECT t.TahakkukNo, t.Yil, t.Tutar, t.Oran, t.Tarih, (SELECT count(*) FROM Aidat.Aidat h WHERE h.rowid "
+        "BETWEEN t.IlkSatir AND t.SonSatir AND h.Yil = t.Yil), (SELECT round(total(h.Aidat), 2) FROM Aidat.Aidat h "
+        "WHERE h.rowid BETWEEN t.IlkSatir AND t.SonSatir AND h.Yil = t.Yil) FROM Tahakkuk.Tahakkuk t ORDER BY t.TahakkukNo"));
+    while (q.next())
+        runs.append({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toDouble(), q.value(3).toDouble(),
+                     QDate::fromString(q.value(4).toString(), Qt::ISODate), q.value(5).toInt(), q.value(6).toDouble()});
+    return runs;
+}
+
+QList<DueRow> OpenRows(const QString &folder, double kayitNo)
+{
+    Books books(folder, true);
+    QList<DueRow> rows;
+    QSqlQuery q = books.exec(QStringLiteral("SELECT Yil, coalesce(Aidat, 0), coalesce(Alinan, 0) FROM Aidat.Aidat "
+                                            "WHERE KayitNo = ? AND round(coalesce(Aidat, 0) - coalesce(Alinan, 0), 2) > 0 "
+                                            "ORDER BY Yil <> ?, Yil, rowid"),
+                             {kayitNo, QLatin1String(kCarriedOver)});
+    while (q.next()) {
+        const double due = q.value(1).toDouble(), received = q.value(2).toDouble();
+        rows.append({q.value(0).toString().trimmed(), due, received, money(due - received)});
+    }
+    return rows;
+}
+
+namespace {
+
+QList<ReceiptRecord> receiptsWhere(const QString &folder, const QString &condition, const QVariantList &values)
+{
+    Books books(folder, true);
+    QList<ReceiptRecord> receipts;
+    QSqlQuery q = books.exec(QStringLiteral("SELECT m.Seri, m.MakbuzNo, m.Tarih, m.KayitNo, u.AdiSoyadi, m.Odeyen, m.Tutar, "
+                                            "m.Aciklama, m.Tahsilci, m.Iptal FROM Makbuz.Makbuz m "
+                                            "LEFT JOIN main.Uye u ON u.KayitNo = m.KayitNo WHERE %1 "
+                                            "ORDER BY m.Tarih DESC, m.Seri, m.MakbuzNo DESC")
+                                 .arg(condition),
+                             values);
+    while (q.next())
+        receipts.append({q.value(0).toString(), q.value(1).toInt(), QDate::fromString(q.value(2).toString(), Qt::ISODate),
+                         q.value(3).toDouble(), q.value(4).toString(), q.value(5).toString(), q.value(6).toDouble(),
+                         q.value(7).toString(), q.value(8).toString(),
+                         QDate::fromString(q.value(9).toString(), Qt::ISODate)});
+    return receipts;
+}
+
+} // namespace
+
+QList<ReceiptRecord> Receipts(const QString &folder, double kayitNo)
+{
+    return receiptsWhere(folder, QStringLiteral("m.KayitNo = ?"), {kayitNo});
+}
+
+std::optional<ReceiptRecord> FindReceipt(const QString &folder, const QString &series, int number)
+{
+    const QList<ReceiptRecord> found =
+        receiptsWhere(folder, QStringLiteral("m.Seri = ? AND m.MakbuzNo = ?"), {series.trimmed(), number});
+    return found.isEmpty() ? std::nullopt : std::optional<ReceiptRecord>(found.first());
+}
+
 namespace {
 
 // Owed minus received, blanks counting 0, rounded to the kuruş; the fields
@@ -644,11 +731,21 @@ bool owes(const TDataSet *table, const std::function<QVariant(int)> &value)
 
 } // namespace
 
-TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day)
+TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day, double kayitNo)
 {
-    return [members, day](const std::function<QVariant(int)> &value) {
+    return [members, day, kayitNo](const std::function<QVariant(int)> &value) {
+        if (kayitNo != 0 && value(members->FieldByName(QStringLiteral("KayitNo"))->Index()).toDouble() != kayitNo)
+            return false;
         return owes(members, value) &&
                MemberStore::IsActiveOn(value(members->FieldByName(QStringLiteral("CikisTarihi"))->Index()), day);
+    };
+}
+
+TDataSet::TRecordFilter ReceiptFilter(const TDataSet *receipts, const QString &series, int number)
+{
+    return [receipts, series, number](const std::function<QVariant(int)> &value) {
+        return value(receipts->FieldByName(QStringLiteral("Seri"))->Index()).toString().trimmed() == series.trimmed() &&
+               value(receipts->FieldByName(QStringLiteral("MakbuzNo"))->Index()).toInt() == number;
     };
 }
 

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace DuesLedger {
 
@@ -73,8 +74,9 @@ struct Receipt {
 // never one used before.
 Receipt Pay(const QString &folder, const Payment &payment);
 
-// Marks a receipt cancelled and reverses what it paid. The receipt stays.
-void CancelReceipt(const QString &folder, const QString &series, int number);
+// Marks a receipt cancelled and reverses what it paid. The receipt stays,
+// with the reason after what it paid. Refused without a reason.
+void CancelReceipt(const QString &folder, const QString &series, int number, const QString &reason);
 
 // One row of a member's dues history as the operator typed it.
 struct HistoryRow {
@@ -102,6 +104,49 @@ double DeleteHistoryRow(const QString &folder, qint64 rowId);
 // The member's credit: paid and not yet used by any year.
 double Credit(const QString &folder, double kayitNo);
 
+// The members whose latest dues row has a rate other than 100: the rate
+// the next assessment proposes for them.
+QHash<double, double> RememberedRates(const QString &folder);
+
+// An assessment run as it stands: its rows for the year and their total.
+struct Run {
+    int number = 0;
+    QString year;
+    double amount = 0;
+    double rate = 100;
+    QDate date;
+    int rows = 0;
+    double total = 0;
+};
+QList<Run> Runs(const QString &folder);
+
+// A member's dues rows with anything still to pay, in the order a payment
+// settles them.
+struct DueRow {
+    QString year;
+    double due = 0;
+    double received = 0;
+    double open = 0;
+};
+QList<DueRow> OpenRows(const QString &folder, double kayitNo);
+
+// A receipt as the register keeps it; `cancelled` is invalid while it stands.
+struct ReceiptRecord {
+    QString series;
+    int number = 0;
+    QDate date;
+    double kayitNo = 0;
+    QString member;
+    QString payer;
+    double amount = 0;
+    QString description;
+    QString collector;
+    QDate cancelled;
+};
+// A member's receipts, the latest first.
+QList<ReceiptRecord> Receipts(const QString &folder, double kayitNo);
+std::optional<ReceiptRecord> FindReceipt(const QString &folder, const QString &series, int number);
+
 // Every disagreement between the members' totals, their dues rows and the
 // receipts, one line each; empty when the books agree.
 QStringList Check(const QString &folder);
@@ -109,7 +154,10 @@ QStringList Check(const QString &folder);
 // The debtors' list: a restriction of a member cursor to the members still
 // in the association on `day` who owe anything, and of a dues cursor to its
 // rows still open. The cursors may be opened after the restriction is set.
-TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day);
+// With `kayitNo` the debtors are that one member, when they owe.
+TDataSet::TRecordFilter DebtorFilter(const TDataSet *members, const QDate &day, double kayitNo = 0);
 TDataSet::TRecordFilter OpenRowFilter(const TDataSet *dues);
+// A receipts cursor restricted to one receipt, for printing it alone.
+TDataSet::TRecordFilter ReceiptFilter(const TDataSet *receipts, const QString &series, int number);
 
 } // namespace DuesLedger

@@ -6,15 +6,23 @@
 #include "application.h"
 #include "db_grid.h"
 #include "member_store.h"
+#include "preview_form.h"
+#include "report/engine/prepared_pages.h"
+#include "report/model/page.h"
 #include "scripted_ui.h"
 #include "table.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 inline TApplication *app() { return TApplication::instance(); }
 
@@ -32,6 +40,61 @@ inline QLineEdit *typeIntoCell(TDBGrid *grid, int column, const QString &text)
     }
     return editor;
 }
+
+template <class W = QWidget> W *child(QWidget *window, const char *name)
+{
+    W *w = window->findChild<W *>(QLatin1String(name));
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+
+// What the operator sees in the preview, page by page: the texts of each
+// page into `pages`, as the preview shows up.
+inline std::function<void(QDialog *)> previewPages(QList<QStringList> &pages)
+{
+    return [&pages](QDialog *dialog) {
+        auto *preview = qobject_cast<TqpPreviewForm *>(dialog);
+        QVERIFY2(preview, dialog->metaObject()->className());
+        TqpEMFPages &prepared = *preview->Pages();
+        for (int i = 0; i < prepared.GetCount(); ++i) {
+            prepared.ObjectsToPage(i);
+            QStringList texts;
+            for (const TqpView *v : std::as_const(prepared.GetPages(i).Page->Items))
+                texts << v->Memo.join(QLatin1Char(' ')).remove(QChar(1)); // a wrapped line's end mark
+            pages << texts;
+        }
+    };
+}
+
+// The same, every page's texts together.
+inline std::function<void(QDialog *)> previewTexts(QStringList &texts)
+{
+    return [&texts](QDialog *dialog) {
+        QList<QStringList> pages;
+        previewPages(pages)(dialog);
+        for (const QStringList &page : std::as_const(pages))
+            texts << page;
+    };
+}
+
+// The folder becomes read-only to this program: its permissions, and for
+// root (whom permissions do not stop) file access as an ordinary user.
+struct WriteRefused {
+    explicit WriteRefused(const QString &path) : folder(QFile::encodeName(path))
+    {
+        ::chmod(folder.constData(), 0555);
+        if (::geteuid() == 0)
+            ::setfsuid(65534);
+    }
+    ~WriteRefused()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(0);
+        ::chmod(folder.constData(), 0700);
+    }
+    QByteArray folder;
+};
 
 class ProgramSession {
 protected:
@@ -65,6 +128,15 @@ protected:
             seed(members);
         }
         StartUp(*app(), m_dir->path());
+    }
+
+    // The texts of the message boxes shown so far.
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : m_ui->boxes)
+            texts << box.text;
+        return texts;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

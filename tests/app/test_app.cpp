@@ -154,6 +154,10 @@ private slots:
             {"Üye İşlemleri",
              {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi", "=", "UyeAktar1=Üye aktar", "UyeDisaAktar1=Üyeleri dışa aktar"}},
             {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle", "=", "DernekBilgi1=Dernek Bilgileri"}},
+            {"Aidat",
+             {"AidatTahakkuku1=Aidat Tahakkuku...", "Tahsilat1=Tahsilat...", "MakbuzIptali1=Makbuz İptali...", "=",
+              "BorcluUyeler1=Borçlu Üyeler...", "BorcHatirlatma1=Borç Hatırlatma...", "=",
+              "AidatDenetimi1=Aidat hesaplarını denetle"}},
             {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},
             {"Çıkış", {}}};
@@ -212,9 +216,10 @@ private slots:
         QStringList created = QDir(folder).entryList(QDir::Files);
         created.sort();
         // The lock file names this program as the register's holder while it runs.
-        QCOMPARE(created, QStringList({"Aidat.db", "Dernek.db", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db",
-                                       "Tahakkuk.db", "Uye.db", "UyeForm.qpf", "UyeKayitDefteri.qpf", "UyeList.qpf",
-                                       "UyeSayilari.qpf", "Zelvan.lock"}));
+        QCOMPARE(created, QStringList({"Aidat.db", "AlindiBelgesi.qpf", "BorcHatirlatma.qpf", "BorcluUyeler.qpf", "Dernek.db",
+                                       "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db", "Tahakkuk.db", "Uye.db",
+                                       "UyeForm.qpf", "UyeKayitDefteri.qpf", "UyeList.qpf", "UyeSayilari.qpf",
+                                       "Zelvan.lock"}));
         QCOMPARE(SehirTanim1->Table1->RecordCount(), 81);
         QCOMPARE(QDir::currentPath(), folder); // where the windows find their templates
         QCOMPARE(AnaMenu1->statusBar()->findChildren<QLabel *>().last()->text(), QDir::toNativeSeparators(folder));

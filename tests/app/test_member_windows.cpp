@@ -85,14 +85,6 @@ TTable *members() { return UyeKayitForm1->Table1; }
 
 TField *field(const char *name) { return members()->FieldByName(QLatin1String(name)); }
 
-template <class W = QWidget> W *child(QWidget *window, const char *name)
-{
-    W *w = window->findChild<W *>(QLatin1String(name));
-    if (!w)
-        qFatal("no %s", name);
-    return w;
-}
-
 void click(QWidget *window, const char *button) { child<QToolButton>(window, button)->click(); }
 
 QByteArray pictureBytes(QColor colour, int w = 40, int h = 30)
@@ -265,22 +257,6 @@ QStringList numberedNames(int count)
     return names;
 }
 
-// What the operator sees in the preview: the texts of every page, into
-// `texts`, as the preview shows up.
-std::function<void(QDialog *)> previewTexts(QStringList &texts)
-{
-    return [&texts](QDialog *dialog) {
-        auto *preview = qobject_cast<TqpPreviewForm *>(dialog);
-        QVERIFY2(preview, dialog->metaObject()->className());
-        TqpEMFPages &pages = *preview->Pages();
-        for (int i = 0; i < pages.GetCount(); ++i) {
-            pages.ObjectsToPage(i);
-            for (const TqpView *v : std::as_const(pages.GetPages(i).Page->Items))
-                texts << v->Memo.join(QLatin1Char(' ')).remove(QChar(1)); // a wrapped line's end mark
-        }
-    };
-}
-
 void copyTemplate(const char *name)
 {
     QFile::remove(QLatin1String(name));
@@ -335,36 +311,10 @@ struct SizeLimit {
     rlimit saved{};
 };
 
-// The folder becomes read-only to this program: its permissions, and for
-// root (whom permissions do not stop) file access as an ordinary user.
-struct WriteRefused {
-    explicit WriteRefused(const QString &path) : folder(QFile::encodeName(path))
-    {
-        ::chmod(folder.constData(), 0555);
-        if (::geteuid() == 0)
-            ::setfsuid(65534);
-    }
-    ~WriteRefused()
-    {
-        if (::geteuid() == 0)
-            ::setfsuid(0);
-        ::chmod(folder.constData(), 0700);
-    }
-    QByteArray folder;
-};
-
 } // namespace
 
 class TestMemberWindows : public QObject, public ProgramSession {
     Q_OBJECT
-
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const auto &box : m_ui->boxes)
-            texts << box.text;
-        return texts;
-    }
 
 private slots:
     void init() { QVERIFY(beginSession()); }

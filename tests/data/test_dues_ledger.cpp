@@ -157,7 +157,16 @@ private slots:
         QCOMPARE(rows(1).size(), 1);
         agree();
 
+        // The runs as they stand.
+        const QList<Run> runs = Runs(dir());
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.first().year, QStringLiteral("2026"));
+        QCOMPARE(runs.first().rows, 4); // the carried-over row is not the year's
+        QCOMPARE(runs.first().total, 420.0);
+        QCOMPARE(runs.last().rows, 1);
+
         // The reduced rate is proposed again the next year.
+        QCOMPARE(RememberedRates(dir()), (QHash<double, double>{{7, 50}}));
         assess(QStringLiteral("2027"), 200);
         QCOMPARE(rows(7).last(), QStringLiteral("2027 100 0 100"));
         QCOMPARE(rows(3), (QStringList{"2027 200 0 200"}));
@@ -206,15 +215,37 @@ private slots:
         const Receipt r = pay(1, 180); // 40 + 100, 40 credit
         assess(QStringLiteral("2027"), 100); // uses the credit
         QCOMPARE(rows(1).last(), QStringLiteral("2027 100 40 60"));
-        CancelReceipt(dir(), r.series, r.number);
+        CancelReceipt(dir(), r.series, r.number, QStringLiteral("Yanlış tutar"));
         QCOMPARE(rows(1), (QStringList{"2025 100 60 40", "2026 100 0 100", "2027 100 0 100"}));
         QCOMPARE(memberTotals(1), qMakePair(300.0, 60.0));
         QCOMPARE(Credit(dir(), 1), 0.0);
         agree();
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CancelReceipt(dir(), r.series, r.number));
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CancelReceipt(dir(), r.series, 99));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CancelReceipt(dir(), r.series, r.number, QStringLiteral("Yanlış tutar")));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CancelReceipt(dir(), r.series, 99, QStringLiteral("Yanlış tutar")));
+        // The receipt keeps what it paid and says why it was cancelled.
+        const auto cancelled = FindReceipt(dir(), r.series, r.number);
+        QVERIFY(cancelled);
+        QCOMPARE(cancelled->cancelled, QDate::currentDate());
+        QCOMPARE(cancelled->description, QStringLiteral("2025 aidatı 40,00, 2026 aidatı 100,00, alacak 40,00; iptal nedeni: Yanlış tutar"));
+        QCOMPARE(cancelled->amount, 180.0);
+        QCOMPARE(cancelled->member, QStringLiteral("Üye 1"));
+        const QList<ReceiptRecord> own = Receipts(dir(), 1);
+        QCOMPARE(own.size(), 2);
+        QVERIFY(!own.last().cancelled.isValid());
+        QVERIFY(Receipts(dir(), 2).isEmpty());
+        QVERIFY(!FindReceipt(dir(), QStringLiteral("B"), 1));
+        // The open years a payment would settle, oldest first.
+        const QList<DueRow> open = OpenRows(dir(), 1);
+        QCOMPARE(open.size(), 3);
+        QCOMPARE(open.first().year, QStringLiteral("2025"));
+        QCOMPARE(open.first().open, 40.0);
+        QCOMPARE(open.last().open, 100.0);
+        // A receipt is not cancelled without a reason.
+        const Receipt other = pay(2, 10);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, CancelReceipt(dir(), other.series, other.number, QStringLiteral("  ")));
+        QVERIFY(!FindReceipt(dir(), other.series, other.number)->cancelled.isValid());
         // The cancelled number stays taken.
-        QCOMPARE(pay(1, 10).number, 3);
+        QCOMPARE(pay(1, 10).number, 4);
         agree();
     }
 
@@ -235,7 +266,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, TakeBackAssessment(dir(), first));
         QCOMPARE(rows(1).size(), 1);
         agree();
-        CancelReceipt(dir(), r.series, r.number);
+        CancelReceipt(dir(), r.series, r.number, QStringLiteral("Yanlış tutar"));
         TakeBackAssessment(dir(), first);
         QVERIFY(rows(1).isEmpty());
         // Member 6 has their own figures again.
@@ -338,6 +369,26 @@ private slots:
         QCOMPARE(rows(6), (QStringList{"Devir 40 15 25"}));
         QCOMPARE(memberTotals(6), qMakePair(40.0, 15.0));
         agree();
+    }
+
+    // Looking at the books writes nothing, so a register that another
+    // program holds can be checked and its figures shown.
+    void lookingWritesNothing()
+    {
+        const QString aidat = QDir(dir()).filePath(QStringLiteral("Aidat.db"));
+        const QByteArray before = [&] { QFile f(aidat); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        Assessment a;
+        a.year = QStringLiteral("2026");
+        a.amount = 10;
+        QCOMPARE(PlanAssessment(dir(), a).members, 4);
+        QVERIFY(Check(dir()).isEmpty());
+        QCOMPARE(Credit(dir(), 1), 0.0);
+        QVERIFY(Runs(dir()).isEmpty());
+        QVERIFY(OpenRows(dir(), 1).isEmpty());
+        QVERIFY(Receipts(dir(), 1).isEmpty());
+        QVERIFY(RememberedRates(dir()).isEmpty());
+        const QByteArray after = [&] { QFile f(aidat); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QVERIFY(before == after); // no index made on the way
     }
 
     void checkFindsDisagreements_data()

@@ -91,7 +91,7 @@ private slots:
         const QDir root(m_root);
         for (const char *program : {"usr/bin/zelvan", "usr/bin/qpreport"})
             QVERIFY2(QFileInfo(root.filePath(QLatin1String(program))).isExecutable(), program);
-        for (const char *name : {"UyeForm.qpf", "UyeList.qpf"}) {
+        for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "AlindiBelgesi.qpf", "BorcluUyeler.qpf", "BorcHatirlatma.qpf"}) {
             const QByteArray shipped = contentOf(QDir(QStringLiteral(SHIPPED_TEMPLATES)).filePath(QLatin1String(name)));
             QVERIFY(!shipped.isEmpty());
             QCOMPARE(contentOf(root.filePath(QStringLiteral("usr/share/zelvan/templates/") + QLatin1String(name))), shipped);

@@ -840,7 +840,7 @@ private slots:
         p.amount = 40;
         p.payer = QStringLiteral("Mehmet Kaya");
         const DuesLedger::Receipt wrong = DuesLedger::Pay(folder.path(), p);
-        DuesLedger::CancelReceipt(folder.path(), wrong.series, wrong.number);
+        DuesLedger::CancelReceipt(folder.path(), wrong.series, wrong.number, QStringLiteral("Yanlış üye"));
 
         QString error;
         const QStringList pages = printedPages(shipped("AlindiBelgesi.qpf"), folder.path(), error);

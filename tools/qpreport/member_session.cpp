@@ -2,7 +2,7 @@
 
 #include "data_source.h"
 #include "db_error.h"
-#include "dues_ledger.h"
+#include "dues_tables.h"
 #include "member_store.h"
 #include "register_upgrade.h"
 #include "report/expr/data_access.h"
@@ -69,49 +69,8 @@ TMemberSession::TMemberSession(const QString &folder)
     qpDBDataSet3->setObjectName(QStringLiteral("qpDBDataSet3"));
     qpDBDataSet3->setDataSource(DataSource3);
     qpDBDataSet3->CloseDataSource = true;
-    Table4 = new TTable(&Form);
-    Table4->setObjectName(QStringLiteral("Table4"));
-    Table4->DatabaseName = folder;
-    Table4->TableName = QStringLiteral("Makbuz.db");
-    Table4->ReadOnly = true;
-    DataSource4 = new TDataSource(&Form);
-    DataSource4->setObjectName(QStringLiteral("DataSource4"));
-    DataSource4->setDataSet(Table4);
-    qpDBDataSet4 = new TqpDBDataSet(&Form);
-    qpDBDataSet4->setObjectName(QStringLiteral("qpDBDataSet4"));
-    qpDBDataSet4->setDataSource(DataSource4);
-    qpDBDataSet4->CloseDataSource = true;
-    // The debtors of today and their open years.
-    Table5 = new TTable(&Form);
-    Table5->setObjectName(QStringLiteral("Table5"));
-    Table5->DatabaseName = folder;
-    Table5->TableName = QStringLiteral("Uye.db");
-    Table5->ReadOnly = true;
-    MemberStore::ConfigureTable(*Table5);
-    Table5->setRecordFilter(DuesLedger::DebtorFilter(Table5, QDate::currentDate()));
-    DataSource5 = new TDataSource(&Form);
-    DataSource5->setObjectName(QStringLiteral("DataSource5"));
-    DataSource5->setDataSet(Table5);
-    qpDBDataSet5 = new TqpDBDataSet(&Form);
-    qpDBDataSet5->setObjectName(QStringLiteral("qpDBDataSet5"));
-    qpDBDataSet5->setDataSource(DataSource5);
-    qpDBDataSet5->CloseDataSource = true;
-    Table6 = new TTable(&Form);
-    Table6->setObjectName(QStringLiteral("Table6"));
-    Table6->DatabaseName = folder;
-    Table6->TableName = QStringLiteral("Aidat.db");
-    Table6->ReadOnly = true;
-    Table6->IndexFieldNames = QStringLiteral("KayitNo");
-    Table6->MasterFields = QStringLiteral("KayitNo");
-    Table6->setMasterSource(DataSource5);
-    Table6->setRecordFilter(DuesLedger::OpenRowFilter(Table6));
-    DataSource6 = new TDataSource(&Form);
-    DataSource6->setObjectName(QStringLiteral("DataSource6"));
-    DataSource6->setDataSet(Table6);
-    qpDBDataSet6 = new TqpDBDataSet(&Form);
-    qpDBDataSet6->setObjectName(QStringLiteral("qpDBDataSet6"));
-    qpDBDataSet6->setDataSource(DataSource6);
-    qpDBDataSet6->CloseDataSource = true;
+    // The receipts, and the debtors of today with their open years.
+    Dues = new TDuesTables(&Form, folder);
     Association.setObjectName(QStringLiteral("DernekBilgileri1"));
     auto *association = new TTable(&Association);
     association->setObjectName(QStringLiteral("Table1"));

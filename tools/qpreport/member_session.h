@@ -18,6 +18,7 @@ class TTable;
 class TDataSource;
 class TqpDBDataSet;
 class TqpReport;
+class TDuesTables;
 
 class TMemberSession {
 public:
@@ -39,17 +40,9 @@ public:
     TTable *Table3 = nullptr;
     TDataSource *DataSource3 = nullptr;
     TqpDBDataSet *qpDBDataSet3 = nullptr;
-    // The dues receipts, for the receipt template.
-    TTable *Table4 = nullptr;
-    TDataSource *DataSource4 = nullptr;
-    TqpDBDataSet *qpDBDataSet4 = nullptr;
-    // Today's debtors ("Table5") and their open dues rows ("Table6").
-    TTable *Table5 = nullptr;
-    TDataSource *DataSource5 = nullptr;
-    TqpDBDataSet *qpDBDataSet5 = nullptr;
-    TTable *Table6 = nullptr;
-    TDataSource *DataSource6 = nullptr;
-    TqpDBDataSet *qpDBDataSet6 = nullptr;
+    // The dues receipts ("Table4"), today's debtors ("Table5") and their
+    // open dues rows ("Table6").
+    TDuesTables *Dues = nullptr;
     // The association's details: a container "DernekBilgileri1" with its
     // "Table1" over Dernek.db, as the program's window of that name.
     QObject Association;

@@ -1,5 +1,7 @@
 #include "member_templates.h"
 
+#include "dues_tables.h"
+
 #include "member_store.h"
 #include "report/expr/dictionary_category.h"
 #include "report/model/band_view.h"
@@ -672,10 +674,14 @@ void qpBuildDebtors(TqpReport &report)
     b.band(QStringLiteral("SayfaBasi"), btPageHeader, kMargin, 70, flOnFirstPage);
     b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, 42, kContentWidth - 200, 24, 12, fsBold);
     b.text(QStringLiteral("Baslik"), QStringLiteral("BORÇLU ÜYELER"), kMargin, 70, 400, 26, 14, fsBold);
-    b.text(QStringLiteral("Tarih"), QStringLiteral("[FORMATDATETIME('dd.mm.yyyy', DATE)] tarihi itibarıyla"),
+    // The day the list is drawn up for, which the program sets.
+    b.text(QStringLiteral("Tarih"), QStringLiteral("[FORMATDATETIME('dd.mm.yyyy', %1)] tarihi itibarıyla")
+                                        .arg(QLatin1String(TDuesTables::kDebtorsDay)),
            kMargin + kContentWidth - 260, 70, 260, 26, 9, 0, qptaRight);
     // A member, then each open year below the name, then the member's total.
-    b.band(QStringLiteral("Uye"), btMasterData, 130, 24)->FormatStr = QStringLiteral("qpDBDataSet5");
+    // A member whose balance predates the dues history has no year rows
+    // and is listed all the same.
+    b.band(QStringLiteral("Uye"), btMasterData, 130, 24, flPrintIfSubsetEmpty)->FormatStr = QStringLiteral("qpDBDataSet5");
     struct Column {
         const char *name, *caption;
         int left, width;
@@ -718,7 +724,8 @@ void qpBuildReminder(TqpReport &report)
     const auto member = [](const char *name) { return tableField("Table5", name); };
     // A letter a debtor: the association's heading, the member's address,
     // the open years, the total and the signature.
-    b.band(QStringLiteral("Uye"), btMasterData, kMargin, 330, flFormNewPage)->FormatStr = QStringLiteral("qpDBDataSet5");
+    b.band(QStringLiteral("Uye"), btMasterData, kMargin, 330, flFormNewPage | flPrintIfSubsetEmpty)->FormatStr =
+        QStringLiteral("qpDBDataSet5");
     b.text(QStringLiteral("DernekAdi"), QStringLiteral("[DernekAdi]"), kMargin, kMargin, kContentWidth, 26, 13, fsBold, qptaCenter);
     b.text(QStringLiteral("DernekAdresi"), QStringLiteral("[DernekAdresi]"), kMargin, kMargin + 26, kContentWidth, 20, 9, 0,
            qptaCenter);
