@@ -21,6 +21,9 @@ PACKAGES += poppler-utils unrtf python3 python3-openpyxl libxml2-utils
 PACKAGES += file desktop-file-utils
 # Members from spreadsheets (CSV, .xls) and zip packages (.xlsx, .ods, backups).
 PACKAGES += libcsv-dev libfreexl-dev libzip-dev
+# The .xls records freexl leaves out (formula results, merged ranges) are read
+# from the workbook's compound document through libgsf.
+PACKAGES += libgsf-1-dev
 
 .PHONY: deps not-root configure build run test bench clean package
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <freexl.h>
 
-XlsSheet::XlsSheet(const QString &path) : m_path(path)
+XlsSheet::XlsSheet(const QString &path)
 {
     const int opened = freexl_open(QFile::encodeName(path).constData(), &m_handle);
     unsigned int count = 0;
@@ -23,6 +23,8 @@ XlsSheet::XlsSheet(const QString &path) : m_path(path)
         freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name);
         m_names << QString::fromUtf8(name ? name : "");
     }
+    QFile file(path);
+    m_records = std::make_unique<BiffWorkbook>(file.open(QIODevice::ReadOnly) ? BiffWorkbook::WorkbookStream(file.readAll()) : QByteArray());
 }
 
 XlsSheet::~XlsSheet()
@@ -30,20 +32,26 @@ XlsSheet::~XlsSheet()
     freexl_close(m_handle);
 }
 
-SheetRows XlsSheet::Rows(int sheet, int limit)
+void XlsSheet::ReadRows(int sheet, const RowSink &take)
 {
     unsigned int rowCount = 0;
     unsigned short columnCount = 0;
     if (sheet < 0 || sheet >= m_names.size() || freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)) != FREEXL_OK
         || freexl_worksheet_dimensions(m_handle, &rowCount, &columnCount) != FREEXL_OK)
         throw EDatabaseError(QStringLiteral("Çalışma kitabında %1. sayfa okunamadı.").arg(sheet + 1));
-    SheetRows rows;
-    for (unsigned int r = 0; r < rowCount && (limit < 0 || rows.size() < limit); ++r) {
+    const BiffWorkbook::TSheet &extra = m_records->Sheet(m_names[sheet]);
+    MergedCells merged;
+    for (const auto &m : extra.merged)
+        merged.Add(m[0], m[1], m[2], m[3]);
+    const unsigned int rows = qMax(rowCount, unsigned(extra.lastRow + 1));
+    const int columns = qMax(int(columnCount), extra.lastColumn + 1);
+    for (unsigned int r = 0; r < rows; ++r) {
         QVariantList row;
-        for (unsigned short c = 0; c < columnCount; ++c) {
+        for (int c = 0; c < columns; ++c) {
+            QVariant value = extra.formulas.value(quint32(r) << 16 | quint32(c));
             FreeXL_CellValue cell;
-            QVariant value;
-            if (freexl_get_cell_value(m_handle, r, c, &cell) == FREEXL_OK) {
+            if (!value.isValid() && r < rowCount && c < columnCount
+                && freexl_get_cell_value(m_handle, r, static_cast<unsigned short>(c), &cell) == FREEXL_OK) {
                 switch (cell.type) {
                 case FREEXL_CELL_INT: value = double(cell.value.int_value); break;
                 case FREEXL_CELL_DOUBLE: value = cell.value.double_value; break;
@@ -59,8 +67,9 @@ SheetRows XlsSheet::Rows(int sheet, int limit)
             }
             row.append(value);
         }
+        merged.Fill(int(r), row);
         TrimRow(row);
-        rows.append(row);
+        if (!take(row))
+            return;
     }
-    return rows;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// An old Excel workbook (.xls, BIFF in a compound document) read through
-// libfreexl: sheets by name, cells as numbers, texts and dates. The library
-// gives no merged ranges, so a merged header shows in its first cell only,
-// and no formula results: a formula cell reads empty.
+// An old Excel workbook (.xls, BIFF in a compound document): the sheets and
+// their cells as numbers, texts and dates through libfreexl, with the values
+// saved with the formulas and the merged ranges, which the library leaves
+// out, read from the workbook's records.
 
+#include "biff_workbook.h"
 #include "sheet_reader.h"
 
 class XlsSheet : public SheetReader {
@@ -12,10 +13,10 @@ public:
     ~XlsSheet() override;
 
     QStringList SheetNames() const override { return m_names; }
-    SheetRows Rows(int sheet, int limit = -1) override;
+    void ReadRows(int sheet, const RowSink &take) override;
 
 private:
-    QString m_path;
     const void *m_handle = nullptr;
     QStringList m_names;
+    std::unique_ptr<BiffWorkbook> m_records;
 };
