@@ -94,6 +94,7 @@ TUyeAktarForm1::TUyeAktarForm1(QWidget *parent) : QDialog(parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grid1, &QTableWidget::currentCellChanged, this, &TUyeAktarForm1::showDetail);
+    showDetail();
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             Guarded([this] { readPreview(); });
@@ -283,7 +284,9 @@ void TUyeAktarForm1::Button2Click()
     Button3->setEnabled(true);
     if (AfterImport)
         AfterImport();
-    readPreview();
+    // The rows shown are checked again against the members just written,
+    // with the operator's column choices kept.
+    showChecks();
     QStringList lines = m_summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() > 11)
         lines = lines.mid(0, 11) << QStringLiteral("... (tamamı için \"Özeti Kaydet\")");

@@ -93,6 +93,12 @@ private slots:
             QCOMPARE(w->Label2->text(), QStringLiteral("Satır 4 – Yeni üye olarak eklenecek (Kayıt No 2)."));
             m_ui->answers << QMessageBox::Yes;
             w->Button2Click();
+            // Afterwards the rows are checked against the register as it now
+            // is, the hand-made mapping kept: the member without identity
+            // number or birth year cannot be matched, so it would come again,
+            // numbered after the one just added.
+            QCOMPARE(qobject_cast<QComboBox *>(w->Grid1->cellWidget(0, 4))->currentData().toString(), QStringLiteral("Gsm"));
+            QCOMPARE(w->Grid1->item(2, 0)->text(), QStringLiteral("Eklenecek (Kayıt No 3)"));
         };
         AnaMenu1->UyeAktar1Click();
         QCOMPARE(statuses.size(), 3);
