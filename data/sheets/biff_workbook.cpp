@@ -5,7 +5,6 @@
 #include <QtEndian>
 
 #include <cstring>
-
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -20,11 +19,18 @@ enum : quint16 {
     rtFilePass = 0x002F,
     rtContinue = 0x003C,
     rtBoundSheet = 0x0085,
+    rtMulRk = 0x00BD,
     rtXf = 0x00E0,
     rtMergedCells = 0x00E5,
+    rtSst = 0x00FC,
+    rtLabelSst = 0x00FD,
+    rtNumber = 0x0203,
+    rtLabel = 0x0204,
+    rtBoolErr = 0x0205,
     rtString = 0x0207,
     rtArray = 0x0221,
     rtTable = 0x0236,
+    rtRk = 0x027E,
     rtFormat = 0x041E,
     rtShrFmla = 0x04BC,
     rtBof = 0x0809,
@@ -37,9 +43,16 @@ struct Record {
     quint16 type = 0;
     QByteArrayView data;
 
-    quint16 u16(qsizetype at) const { return at + 2 <= data.size() ? qFromLittleEndian<quint16>(data.data() + at) : 0; }
-    quint32 u32(qsizetype at) const { return at + 4 <= data.size() ? qFromLittleEndian<quint32>(data.data() + at) : 0; }
-    quint8 u8(qsizetype at) const { return at < data.size() ? quint8(data[at]) : 0; }
+    quint16 u16(qsizetype at) const { return at >= 0 && at + 2 <= data.size() ? qFromLittleEndian<quint16>(data.data() + at) : 0; }
+    quint32 u32(qsizetype at) const { return at >= 0 && at + 4 <= data.size() ? qFromLittleEndian<quint32>(data.data() + at) : 0; }
+    quint8 u8(qsizetype at) const { return at >= 0 && at < data.size() ? quint8(data[at]) : 0; }
+    double f64(qsizetype at) const
+    {
+        const quint64 bits = at >= 0 && at + 8 <= data.size() ? qFromLittleEndian<quint64>(data.data() + at) : 0;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
 };
 
 // Walks the records of the stream from `at`.
@@ -63,18 +76,74 @@ struct Records {
     quint16 PeekType() const { return at >= 0 && at + 2 <= stream.size() ? qFromLittleEndian<quint16>(stream.data() + at) : 0; }
 };
 
-// `count` characters from `at` in `data`, two bytes each when `wide`, else
-// one (the low byte of the character); fewer when the data ends first.
-QString characters(QByteArrayView data, qsizetype at, int count, bool wide, int *taken)
+// Reads across a record and the CONTINUE records after it, as the shared
+// string table and long texts are stored: the characters of a text cut by
+// a record's end go on after a byte giving their width anew.
+class Pieces {
+public:
+    explicit Pieces(QList<QByteArrayView> pieces) : m_pieces(std::move(pieces)) {}
+
+    bool AtEnd() const { return m_piece >= m_pieces.size(); }
+    quint8 U8()
+    {
+        settle();
+        return AtEnd() ? 0 : quint8(m_pieces[m_piece][m_at++]);
+    }
+    quint16 U16() { return quint16(U8() | U8() << 8); }
+    quint32 U32() { return quint32(U16()) | quint32(U16()) << 16; }
+    void Skip(quint32 count)
+    {
+        while (count > 0 && (settle(), !AtEnd())) {
+            const qsizetype step = qMin<qsizetype>(count, m_pieces[m_piece].size() - m_at);
+            m_at += step;
+            count -= quint32(step);
+        }
+    }
+    QString Characters(int count, bool wide)
+    {
+        QString text;
+        while (count > 0 && !AtEnd()) {
+            if (m_at >= m_pieces[m_piece].size()) {
+                ++m_piece;
+                m_at = 0;
+                if (AtEnd() || m_pieces[m_piece].isEmpty())
+                    continue;
+                wide = quint8(m_pieces[m_piece][m_at++]) & 1;
+                continue;
+            }
+            const QByteArrayView p = m_pieces[m_piece];
+            if (wide) {
+                if (m_at + 2 > p.size()) {
+                    m_at = p.size(); // half a character: damaged
+                    continue;
+                }
+                text += QChar(qFromLittleEndian<quint16>(p.data() + m_at));
+                m_at += 2;
+            } else {
+                text += QChar(quint8(p[m_at++]));
+            }
+            --count;
+        }
+        return text;
+    }
+
+private:
+    void settle()
+    {
+        while (!AtEnd() && m_at >= m_pieces[m_piece].size()) {
+            ++m_piece;
+            m_at = 0;
+        }
+    }
+
+    QList<QByteArrayView> m_pieces;
+    qsizetype m_piece = 0, m_at = 0;
+};
+
+// `count` characters from `at` in one record, two bytes each when `wide`.
+QString characters(QByteArrayView data, qsizetype at, int count, bool wide)
 {
-    QString text;
-    const qsizetype width = wide ? 2 : 1;
-    const qsizetype available = at < data.size() ? (data.size() - at) / width : 0;
-    *taken = int(qMin<qsizetype>(count, available));
-    text.reserve(*taken);
-    for (int i = 0; i < *taken; ++i)
-        text += wide ? QChar(qFromLittleEndian<quint16>(data.data() + at + 2 * i)) : QChar(quint8(data[at + i]));
-    return text;
+    return Pieces({at >= 0 && at <= data.size() ? data.sliced(at) : QByteArrayView()}).Characters(count, wide);
 }
 
 // An error value as the spreadsheet shows it.
@@ -91,76 +160,110 @@ QString errorText(quint8 code)
     }
 }
 
+// A number stored in 30 bits: an integer or the top of a double, divided by
+// a hundred when its lowest bit says so.
+double rkNumber(quint32 rk)
+{
+    double value;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return rk & 1 ? value / 100 : value;
+}
+
 } // namespace
 
-QByteArray BiffWorkbook::WorkbookStream(const QByteArray &file)
+BiffWorkbook::BiffWorkbook(const QByteArray &file)
 {
-    QByteArray stream;
     GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
     if (!input)
-        return stream;
+        return;
     if (GsfInfile *ole = gsf_infile_msole_new(input, nullptr)) {
-        if (GsfInput *workbook = gsf_infile_child_by_name(ole, "Workbook")) {
+        GsfInput *workbook = gsf_infile_child_by_name(ole, "Workbook");
+        if (!workbook && (workbook = gsf_infile_child_by_name(ole, "Book")))
+            m_state = bsOtherVersion; // Excel 5 and 95
+        else if (workbook) {
             const gsf_off_t size = gsf_input_size(workbook);
             // The stream cannot be larger than the file holding it.
             if (size > 0 && size <= file.size()) {
-                stream.resize(qsizetype(size));
-                if (!gsf_input_read(workbook, size_t(size), reinterpret_cast<guint8 *>(stream.data())))
-                    stream.clear();
+                m_stream.resize(qsizetype(size));
+                if (!gsf_input_read(workbook, size_t(size), reinterpret_cast<guint8 *>(m_stream.data())))
+                    m_stream.clear();
             }
-            g_object_unref(workbook);
         }
+        if (workbook)
+            g_object_unref(workbook);
         g_object_unref(ole);
     }
     g_object_unref(input);
-    return stream;
-}
-
-BiffWorkbook::BiffWorkbook(const QByteArray &stream)
-{
-    Records records{stream, 0};
-    Record r;
-    if (!records.Next(r) || r.type != rtBof || r.u16(0) != kBiff8)
+    if (m_stream.isEmpty())
         return;
-    QList<QPair<QString, qsizetype>> sheets;
+
+    Records records{m_stream, 0};
+    Record r;
+    if (!records.Next(r) || r.type != rtBof || r.u16(0) != kBiff8) {
+        m_state = bsOtherVersion;
+        return;
+    }
+    m_state = bsOk;
     while (records.Next(r) && r.type != rtEof) {
         switch (r.type) {
         case rtFilePass:
-            return; // encrypted: nothing readable
+            m_state = bsEncrypted;
+            return;
         case rtDateMode:
             m_date1904 = r.u16(0) == 1;
             break;
-        case rtFormat: {
-            const int count = r.u16(2);
-            int taken = 0;
-            m_formats.insert(r.u16(0), characters(r.data, 5, count, r.u8(4) & 1, &taken));
+        case rtFormat:
+            m_formats.insert(r.u16(0), characters(r.data, 5, r.u16(2), r.u8(4) & 1));
             break;
-        }
         case rtXf:
             m_xfFormats.append(r.u16(2));
             break;
         case rtBoundSheet:
-            if (r.u8(5) == 0) { // a worksheet, not a chart or macro sheet
-                int taken = 0;
-                sheets.append({characters(r.data, 8, r.u8(6), r.u8(7) & 1, &taken), qsizetype(r.u32(0))});
-            }
+            if (r.u8(5) == 0) // a worksheet, not a chart or macro sheet
+                m_sheets.append({characters(r.data, 8, r.u8(6), r.u8(7) & 1), qsizetype(r.u32(0))});
             break;
+        case rtSst: {
+            QList<QByteArrayView> pieces{r.data};
+            while (records.PeekType() == rtContinue && records.Next(r))
+                pieces << r.data;
+            readStrings(pieces);
+            break;
+        }
         default: break;
         }
     }
-    for (const auto &[name, offset] : sheets)
-        if (!m_sheets.contains(name))
-            readSheet(stream, offset, m_sheets[name]);
 }
 
-const BiffWorkbook::TSheet &BiffWorkbook::Sheet(const QString &name) const
+void BiffWorkbook::readStrings(QList<QByteArrayView> pieces)
 {
-    static const TSheet none;
-    const auto it = m_sheets.constFind(name);
-    return it == m_sheets.constEnd() ? none : *it;
+    Pieces in(std::move(pieces));
+    in.U32(); // references in the workbook
+    const quint32 count = in.U32();
+    for (quint32 i = 0; i < count && !in.AtEnd(); ++i) {
+        const int length = in.U16();
+        const quint8 flags = in.U8();
+        const quint16 runs = flags & 0x08 ? in.U16() : 0;
+        const quint32 phonetic = flags & 0x04 ? in.U32() : 0;
+        m_strings << in.Characters(length, flags & 1);
+        in.Skip(4u * runs); // formatting runs
+        in.Skip(phonetic);  // reading aids
+    }
 }
 
-QVariant BiffWorkbook::formulaNumber(double value, int xf) const
+QStringList BiffWorkbook::SheetNames() const
+{
+    QStringList names;
+    for (const auto &sheet : m_sheets)
+        names << sheet.first;
+    return names;
+}
+
+QVariant BiffWorkbook::number(double value, int xf) const
 {
     const int format = m_xfFormats.value(xf, 0);
     if (SheetValues::IsDateFormat(format, m_formats.value(format)))
@@ -168,57 +271,97 @@ QVariant BiffWorkbook::formulaNumber(double value, int xf) const
     return value;
 }
 
-void BiffWorkbook::readSheet(QByteArrayView stream, qsizetype offset, TSheet &sheet) const
+BiffWorkbook::TSurvey BiffWorkbook::Survey(int sheet) const
 {
-    Records records{stream, offset};
+    TSurvey survey;
+    int lastRow = 0;
+    Cells(sheet, [&](int row, int, const QVariant &) {
+        survey.ordered = survey.ordered && row >= lastRow;
+        lastRow = row;
+        return true;
+    });
+    Records records{m_stream, m_sheets.value(sheet).second};
+    Record r;
+    if (!records.Next(r) || r.type != rtBof)
+        return survey;
+    while (records.Next(r) && r.type != rtEof) {
+        if (r.type != rtMergedCells)
+            continue;
+        const int count = r.u16(0);
+        for (int i = 0; i < count && 2 + 8 * (i + 1) <= r.data.size(); ++i) {
+            const qsizetype at = 2 + 8 * i;
+            survey.merged.append({r.u16(at), r.u16(at + 4), r.u16(at + 2), r.u16(at + 6)});
+        }
+    }
+    return survey;
+}
+
+void BiffWorkbook::Cells(int sheet, const CellSink &cell) const
+{
+    if (sheet < 0 || sheet >= m_sheets.size())
+        return;
+    Records records{m_stream, m_sheets[sheet].second};
     Record r;
     if (!records.Next(r) || r.type != rtBof)
         return;
     while (records.Next(r) && r.type != rtEof) {
-        if (r.type == rtMergedCells) {
-            const int count = r.u16(0);
-            for (int i = 0; i < count && 2 + 8 * (i + 1) <= r.data.size(); ++i) {
-                const qsizetype at = 2 + 8 * i;
-                sheet.merged.append({r.u16(at), r.u16(at + 4), r.u16(at + 2), r.u16(at + 6)});
-            }
-            continue;
-        }
-        if (r.type != rtFormula || r.data.size() < 16)
-            continue;
-        const int row = r.u16(0), col = r.u16(2);
+        const int row = r.u16(0), col = r.u16(2), xf = r.u16(4);
         QVariant value;
-        if (r.u16(12) != 0xFFFF) {
-            const quint64 bits = qFromLittleEndian<quint64>(r.data.data() + 6);
-            double number;
-            std::memcpy(&number, &bits, sizeof number);
-            value = formulaNumber(number, r.u16(4));
-        } else if (r.u8(6) == 1) {
-            value = SheetValues::BooleanText(r.u8(8) != 0);
-        } else if (r.u8(6) == 2) {
-            value = errorText(r.u8(8));
-        } else if (r.u8(6) == 0) {
-            // A text result follows in a STRING record, after the records
-            // that share or spread the formula; a long one goes on in
-            // CONTINUE records, each starting with its own width flag.
-            while (records.PeekType() == rtShrFmla || records.PeekType() == rtArray || records.PeekType() == rtTable)
-                records.Next(r);
-            if (records.PeekType() != rtString || !records.Next(r))
-                continue;
-            int remaining = r.u16(0), taken = 0;
-            QString text = characters(r.data, 3, remaining, r.u8(2) & 1, &taken);
-            remaining -= taken;
-            while (remaining > 0 && records.PeekType() == rtContinue && records.Next(r)) {
-                text += characters(r.data, 1, remaining, r.u8(0) & 1, &taken);
-                if (taken == 0)
-                    break;
-                remaining -= taken;
-            }
-            value = text;
-        }
-        if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+        switch (r.type) {
+        case rtNumber:
+            if (r.data.size() >= 14)
+                value = number(r.f64(6), xf);
+            break;
+        case rtRk:
+            if (r.data.size() >= 10)
+                value = number(rkNumber(r.u32(6)), xf);
+            break;
+        case rtMulRk:
+            // Several numbers side by side in one row.
+            for (qsizetype at = 4; at + 6 + 2 <= r.data.size(); at += 6)
+                if (!cell(row, col + int(at - 4) / 6, number(rkNumber(r.u32(at + 2)), r.u16(at))))
+                    return;
             continue;
-        sheet.formulas.insert(quint32(row) << 16 | quint32(col), value);
-        sheet.lastRow = qMax(sheet.lastRow, row);
-        sheet.lastColumn = qMax(sheet.lastColumn, col);
+        case rtLabelSst:
+            if (r.data.size() >= 10)
+                value = m_strings.value(qsizetype(r.u32(6)));
+            break;
+        case rtLabel:
+            value = characters(r.data, 9, r.u16(6), r.u8(8) & 1);
+            break;
+        case rtBoolErr:
+            if (r.data.size() >= 8)
+                value = r.u8(7) ? QVariant(errorText(r.u8(6))) : QVariant(SheetValues::BooleanText(r.u8(6) != 0));
+            break;
+        case rtFormula:
+            if (r.data.size() < 16)
+                break;
+            if (r.u16(12) != 0xFFFF) {
+                value = number(r.f64(6), xf);
+            } else if (r.u8(6) == 1) {
+                value = SheetValues::BooleanText(r.u8(8) != 0);
+            } else if (r.u8(6) == 2) {
+                value = errorText(r.u8(8));
+            } else if (r.u8(6) == 0) {
+                // A text result follows in a STRING record, after the
+                // records that share or spread the formula; a long one goes
+                // on in CONTINUE records.
+                while (records.PeekType() == rtShrFmla || records.PeekType() == rtArray || records.PeekType() == rtTable)
+                    records.Next(r);
+                if (records.PeekType() != rtString || !records.Next(r))
+                    break;
+                QList<QByteArrayView> pieces{r.data.size() >= 3 ? r.data.sliced(3) : QByteArrayView()};
+                const int length = r.u16(0);
+                const bool wide = r.u8(2) & 1;
+                while (records.PeekType() == rtContinue && records.Next(r))
+                    pieces << r.data;
+                value = Pieces(pieces).Characters(length, wide);
+            }
+            break;
+        default:
+            continue;
+        }
+        if (value.isValid() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()) && !cell(row, col, value))
+            return;
     }
 }

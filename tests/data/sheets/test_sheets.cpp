@@ -350,6 +350,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, SheetReader::Open(path)->Rows(0));
     }
 
+    // A LibreOffice .xls damaged in many places: each is read as far as it
+    // goes or refused, and nothing is read from outside the file (the
+    // sanitizer run would stop on it).
+    void damagedXls()
+    {
+        if (soffice().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString path = converted(fixture(QStringLiteral("office.xlsx")), QStringLiteral("xls:MS Excel 97"), QStringLiteral("xls"));
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray good = source.readAll();
+        const QString damaged = QDir(m_dir.path()).filePath(QStringLiteral("damaged.xls"));
+        int read = 0, refused = 0;
+        for (int i = 0; i < 300; ++i) {
+            QByteArray bytes = good;
+            // A run of changed bytes somewhere after the compound document's header.
+            const qsizetype at = 512 + qsizetype(i) * 7919 % (bytes.size() - 520);
+            for (int k = 0; k <= i % 8; ++k)
+                bytes[at + k] = char(0xFF - 37 * k - i);
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            try {
+                const auto reader = SheetReader::Open(damaged);
+                for (int sheet = 0; sheet < reader->SheetNames().size(); ++sheet)
+                    reader->Rows(sheet);
+                ++read;
+            } catch (const EDatabaseError &) {
+                ++refused;
+            }
+        }
+        QCOMPARE(read + refused, 300);
+        QVERIFY(read > 0);
+    }
+
     void datesAndAmounts()
     {
         QCOMPARE(SheetValues::SerialDate(1), QDate(1900, 1, 1));
