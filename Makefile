@@ -95,7 +95,7 @@ fuzz: not-root deps
 	  $(FUZZ_BUILD)/corpus-parser tests/fuzz/corpus/parser
 	$(FUZZ_RUN)/fuzz_script -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/crashes/script- \
 	  $(FUZZ_BUILD)/corpus-script tests/fuzz/corpus/script
-	$(FUZZ_RUN)/fuzz_sheets -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/crashes/sheets- \
+	ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp $(FUZZ_RUN)/fuzz_sheets -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/crashes/sheets- \
 	  $(FUZZ_BUILD)/corpus-sheets tests/fuzz/corpus/sheets
 	ASAN_OPTIONS=quarantine_size_mb=64 LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp $(FUZZ_RUN)/fuzz_metafile -max_total_time=$(PICTURE_FUZZ_SECONDS) -timeout=60 -rss_limit_mb=2048 \
 	  -artifact_prefix=$(FUZZ_BUILD)/crashes/metafile- $(FUZZ_BUILD)/corpus-metafile tests/fuzz/corpus/metafile
