@@ -19,8 +19,9 @@ PACKAGES += xvfb xauth
 PACKAGES += poppler-utils unrtf python3 python3-openpyxl libxml2-utils
 # CPack's DEB generator calls `file`; the package's desktop entry is validated.
 PACKAGES += file desktop-file-utils
-# Members from spreadsheets (CSV, .xls) and zip packages (.xlsx, .ods, backups).
-PACKAGES += libcsv-dev libfreexl-dev libzip-dev
+# Members from spreadsheets (CSV; .xls, whose compound document libgsf opens)
+# and zip packages (.xlsx, .ods, backups).
+PACKAGES += libcsv-dev libgsf-1-dev libzip-dev
 
 .PHONY: deps not-root configure build run test bench clean package
 
@@ -80,7 +81,7 @@ test-sanitize: configure
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
 PICTURE_FUZZ_SECONDS ?= 600
-FUZZ_TARGETS = fuzz_parser fuzz_script fuzz_metafile fuzz_picture fuzz_rtf fuzz_template fuzz_prepared
+FUZZ_TARGETS = fuzz_parser fuzz_script fuzz_metafile fuzz_picture fuzz_rtf fuzz_template fuzz_prepared fuzz_sheets
 FUZZ_RUN = $(FUZZ_BUILD)/tests/fuzz
 # clang and its libFuzzer runtime are needed here only.
 fuzz: PACKAGES += clang libclang-rt-14-dev
@@ -89,11 +90,13 @@ fuzz: not-root deps
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@mkdir -p $(FUZZ_BUILD)/crashes $(FUZZ_BUILD)/corpus-parser $(FUZZ_BUILD)/corpus-script \
-	  $(FUZZ_BUILD)/corpus-metafile $(FUZZ_BUILD)/corpus-picture
+	  $(FUZZ_BUILD)/corpus-metafile $(FUZZ_BUILD)/corpus-picture $(FUZZ_BUILD)/corpus-sheets
 	$(FUZZ_RUN)/fuzz_parser -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/crashes/parser- \
 	  $(FUZZ_BUILD)/corpus-parser tests/fuzz/corpus/parser
 	$(FUZZ_RUN)/fuzz_script -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/crashes/script- \
 	  $(FUZZ_BUILD)/corpus-script tests/fuzz/corpus/script
+	ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp $(FUZZ_RUN)/fuzz_sheets -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/crashes/sheets- \
+	  $(FUZZ_BUILD)/corpus-sheets tests/fuzz/corpus/sheets
 	ASAN_OPTIONS=quarantine_size_mb=64 LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp $(FUZZ_RUN)/fuzz_metafile -max_total_time=$(PICTURE_FUZZ_SECONDS) -timeout=60 -rss_limit_mb=2048 \
 	  -artifact_prefix=$(FUZZ_BUILD)/crashes/metafile- $(FUZZ_BUILD)/corpus-metafile tests/fuzz/corpus/metafile
 	ASAN_OPTIONS=quarantine_size_mb=64 LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp $(FUZZ_RUN)/fuzz_picture -max_total_time=$(PICTURE_FUZZ_SECONDS) -timeout=60 -rss_limit_mb=2048 \

@@ -30,11 +30,13 @@ int RunMemberImportCommand(const QStringList &arguments)
         const auto reader = SheetReader::Open(arguments[2]);
         // The first sheet with a header that names member fields.
         for (int sheet = 0; sheet < reader->SheetNames().size(); ++sheet) {
-            const SheetRows rows = reader->Rows(sheet);
-            const int header = MemberColumns::HeaderRow(rows);
+            const SheetRows head = reader->Rows(sheet, MemberColumns::kHeaderSearchRows);
+            const int header = MemberColumns::HeaderRow(head);
             if (header < 0)
                 continue;
-            const MemberImport import(folder, rows, header, MemberColumns::GuessAll(rows[header]));
+            const MemberImport import(
+                folder, [&](const SheetReader::RowSink &take) { reader->ReadRows(sheet, take); }, header,
+                MemberColumns::GuessAll(head[header]));
             const MemberImport::TSummary summary = import.Apply();
             for (const QString &line : summary.Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 PrintLine(stdout, line);

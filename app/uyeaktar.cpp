@@ -61,6 +61,14 @@ TUyeAktarForm1::TUyeAktarForm1(QWidget *parent) : QDialog(parent)
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid1->verticalHeader()->setDefaultSectionSize(22);
+    // The status column holds a row's reasons on one line, cut to its width;
+    // the selected row's are shown here in full, one under the other.
+    Label2 = new QLabel(this);
+    Label2->setWordWrap(true);
+    Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label2->setFrameShape(QFrame::StyledPanel);
+    Label2->setMinimumHeight(3 * Label2->fontMetrics().lineSpacing());
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setVisible(false);
     auto *bottom = new QHBoxLayout;
@@ -78,12 +86,15 @@ TUyeAktarForm1::TUyeAktarForm1(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(Label1);
     layout->addWidget(Grid1, 1);
+    layout->addWidget(Label2);
     layout->addLayout(bottom);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Grid1, &QTableWidget::currentCellChanged, this, &TUyeAktarForm1::showDetail);
+    showDetail();
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             Guarded([this] { readPreview(); });
@@ -132,7 +143,7 @@ void TUyeAktarForm1::readPreview()
 {
     // Only the rows shown (and the rows a title may take above the header)
     // are read now; the whole sheet is read when the import is confirmed.
-    m_preview = m_reader->Rows(ComboBox1->currentIndex(), kPreviewRows + 20);
+    m_preview = m_reader->Rows(ComboBox1->currentIndex(), kPreviewRows + MemberColumns::kHeaderSearchRows);
     const int header = qMax(0, MemberColumns::HeaderRow(m_preview));
     m_filling = true;
     SpinEdit1->setMaximum(qMax(1, int(m_preview.size())));
@@ -202,20 +213,29 @@ void TUyeAktarForm1::showChecks()
     for (int r = header + 1; r < last; ++r) {
         const MemberImport::TRow *row = bySheetRow.value(r + 1);
         auto *item = new QTableWidgetItem;
+        QString detail; // the status with each reason on a line of its own
         if (!row) {
             item->setText(QStringLiteral("boş satır"));
             item->setForeground(Qt::gray);
+            detail = QStringLiteral("Boş satır: aktarılmayacak.");
         } else if (row->action == MemberImport::raAdd) {
             item->setText(QStringLiteral("Eklenecek (Kayıt No %1)").arg(row->kayitNo, 0, 'f', 0));
             item->setBackground(QColor(0xdf, 0xf3, 0xdf));
+            detail = QStringLiteral("Yeni üye olarak eklenecek (Kayıt No %1).").arg(row->kayitNo, 0, 'f', 0);
         } else if (row->action == MemberImport::raUpdate) {
             item->setText(QStringLiteral("Güncellenecek (Kayıt No %1)").arg(row->kayitNo, 0, 'f', 0));
             item->setBackground(QColor(0xdd, 0xe8, 0xf7));
+            detail = QStringLiteral("Kayıt No %1 olan üyenin bilgileri güncellenecek.").arg(row->kayitNo, 0, 'f', 0);
         } else {
             item->setText(QStringLiteral("Aktarılmayacak: %1").arg(row->problems.join(QStringLiteral("; "))));
             item->setBackground(QColor(0xf8, 0xd8, 0xd8));
+            detail = QStringLiteral("Aktarılmayacak:");
+            for (const QString &problem : row->problems)
+                detail += QStringLiteral("\n• ") + problem;
         }
-        item->setToolTip(item->text());
+        detail = QStringLiteral("Satır %1 – %2").arg(r + 1).arg(detail);
+        item->setToolTip(detail);
+        item->setData(Qt::UserRole, detail);
         Grid1->setItem(r - header, 0, item);
     }
     const MemberImport::TSummary planned = check.Planned();
@@ -226,13 +246,22 @@ void TUyeAktarForm1::showChecks()
                         .arg(planned.updated)
                         .arg(planned.skipped));
     Button2->setEnabled(!fields().join(QString()).isEmpty());
+    showDetail();
+}
+
+void TUyeAktarForm1::showDetail()
+{
+    const QTableWidgetItem *status = Grid1->currentRow() > 0 ? Grid1->item(Grid1->currentRow(), 0) : nullptr;
+    Label2->setText(status ? status->data(Qt::UserRole).toString()
+                           : QStringLiteral("Bir satır seçildiğinde, ne olacağı ve neden burada eksiksiz görünür."));
 }
 
 void TUyeAktarForm1::Button2Click()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SheetRows rows = m_reader->Rows(ComboBox1->currentIndex());
-    const MemberImport import(QDir::currentPath(), rows, headerRow(), fields());
+    const int sheet = ComboBox1->currentIndex();
+    const MemberImport import(
+        QDir::currentPath(), [&](const SheetReader::RowSink &take) { m_reader->ReadRows(sheet, take); }, headerRow(), fields());
     QApplication::restoreOverrideCursor();
     const MemberImport::TSummary planned = import.Planned();
     const QString question = QStringLiteral("%1 üye eklenecek, %2 üye güncellenecek, %3 satır aktarılmayacak.\n\nAktarılsın mı?")
@@ -255,7 +284,9 @@ void TUyeAktarForm1::Button2Click()
     Button3->setEnabled(true);
     if (AfterImport)
         AfterImport();
-    readPreview();
+    // The rows shown are checked again against the members just written,
+    // with the operator's column choices kept.
+    showChecks();
     QStringList lines = m_summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() > 11)
         lines = lines.mid(0, 11) << QStringLiteral("... (tamamı için \"Özeti Kaydet\")");

@@ -40,6 +40,7 @@ public:
     QSpinBox *SpinEdit1;     // header row
     QTableWidget *Grid1;     // the preview: field choices, then the rows
     QLabel *Label1;          // the file, then the counts
+    QLabel *Label2;          // the selected row's status in full
     QProgressBar *ProgressBar1;
     QPushButton *Button1, *Button2, *Button3, *Button4;
 
@@ -50,6 +51,7 @@ private:
     void readPreview();
     void fillGrid(const QStringList &fields);
     void showChecks();
+    void showDetail();
     QStringList fields() const;
     int headerRow() const;
 

@@ -89,17 +89,19 @@ void importFrom(const QString &file, const QString &what)
     }
     t.restart();
     cpu = cpuMs();
+    // What the window does on "Aktar": the sheet read and checked row by row.
     const auto reader = SheetReader::Open(file);
-    const SheetRows rows = reader->Rows(0);
-    const double readMs = ms(t);
-    const int header = MemberColumns::HeaderRow(rows);
-    const MemberImport import(target.path(), rows, header, MemberColumns::GuessAll(rows.value(header)));
-    const double checkMs = ms(t) - readMs;
+    const SheetRows head = reader->Rows(0, MemberColumns::kHeaderSearchRows);
+    const int header = MemberColumns::HeaderRow(head);
+    const MemberImport import(
+        target.path(), [&](const SheetReader::RowSink &take) { reader->ReadRows(0, take); }, header,
+        MemberColumns::GuessAll(head.value(header)));
+    const double checkMs = ms(t);
     const MemberImport::TSummary s = import.Apply();
-    std::printf("%s: import of %d rows in %.0f ms, processor %.0f ms (read %.0f, check %.0f, write %.0f; target 30000 ms): "
-                "%d added, %d updated, %d skipped\n",
-                qPrintable(what), kMembers, ms(t), cpuMs() - cpu, readMs, checkMs, ms(t) - readMs - checkMs, s.added, s.updated,
-                s.skipped);
+    std::printf("%s: import of %d rows in %.0f ms, processor %.0f ms (read and check %.0f, write %.0f; target 30000 ms): "
+                "%d added, %d updated, %d skipped; peak memory so far %.0f MB\n",
+                qPrintable(what), kMembers, ms(t), cpuMs() - cpu, checkMs, ms(t) - checkMs, s.added, s.updated, s.skipped,
+                peakMB());
     for (const QString &line : s.skippedRows.mid(0, 3))
         std::printf("  %s\n", qPrintable(line));
 }

@@ -41,8 +41,9 @@ char findSeparator(const QByteArray &bytes)
 }
 
 struct Collector {
-    SheetRows rows;
+    const SheetReader::RowSink *take;
     QVariantList row;
+    bool wanted = true;
 };
 
 void onField(void *data, size_t length, void *collector)
@@ -55,7 +56,8 @@ void onField(void *data, size_t length, void *collector)
 void onRecord(int, void *collector)
 {
     auto *c = static_cast<Collector *>(collector);
-    c->rows.append(std::move(c->row));
+    if (c->wanted)
+        c->wanted = (*c->take)(c->row);
     c->row = QVariantList();
 }
 
@@ -82,7 +84,7 @@ CsvSheet::Encoding CsvSheet::Detect(const QByteArray &bytes)
     return utf8.hasError() ? Windows1254 : Utf8;
 }
 
-SheetRows CsvSheet::Rows(int, int limit)
+void CsvSheet::ReadRows(int, const RowSink &take)
 {
     // The separators and quotes are ASCII in both encodings, so the bytes
     // are split as UTF-8 once the Turkish code page has been converted.
@@ -90,22 +92,19 @@ SheetRows CsvSheet::Rows(int, int limit)
     csv_parser parser;
     if (csv_init(&parser, CSV_APPEND_NULL) != 0)
         throw EDatabaseError(QStringLiteral("CSV okuyucusu başlatılamadı."));
+    const auto freeParser = qScopeGuard([&parser] { csv_free(&parser); });
     csv_set_delim(&parser, static_cast<unsigned char>(m_separator));
-    Collector collector;
-    constexpr qsizetype kChunk = 1 << 16;
-    for (qsizetype at = 0; at < text.size() && (limit < 0 || collector.rows.size() < limit); at += kChunk) {
-        const qsizetype n = std::min(kChunk, text.size() - at);
-        if (csv_parse(&parser, text.constData() + at, size_t(n), onField, onRecord, &collector) != size_t(n)) {
-            const QString reason = QString::fromUtf8(csv_strerror(csv_error(&parser)));
-            csv_free(&parser);
-            throw EDatabaseError(QStringLiteral("CSV dosyası okunamadı: %1").arg(reason));
-        }
-    }
-    csv_fini(&parser, onField, onRecord, &collector);
-    csv_free(&parser);
-    if (limit >= 0 && collector.rows.size() > limit)
-        collector.rows.resize(limit);
-    for (QVariantList &row : collector.rows)
+    const RowSink trimmed = [&take](QVariantList &row) {
         TrimRow(row);
-    return collector.rows;
+        return take(row);
+    };
+    Collector collector{&trimmed, {}};
+    constexpr qsizetype kChunk = 1 << 16;
+    for (qsizetype at = 0; at < text.size() && collector.wanted; at += kChunk) {
+        const qsizetype n = std::min(kChunk, text.size() - at);
+        if (csv_parse(&parser, text.constData() + at, size_t(n), onField, onRecord, &collector) != size_t(n))
+            throw EDatabaseError(QStringLiteral("CSV dosyası okunamadı: %1").arg(QString::fromUtf8(csv_strerror(csv_error(&parser)))));
+    }
+    if (collector.wanted)
+        csv_fini(&parser, onField, onRecord, &collector);
 }

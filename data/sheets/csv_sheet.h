@@ -16,7 +16,7 @@ public:
     explicit CsvSheet(const QString &path);
 
     QStringList SheetNames() const override { return {QString()}; }
-    SheetRows Rows(int sheet, int limit = -1) override;
+    void ReadRows(int sheet, const RowSink &take) override;
 
     Encoding DetectedEncoding() const { return m_detected; }
     Encoding CurrentEncoding() const { return m_encoding; }

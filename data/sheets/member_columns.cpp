@@ -136,7 +136,7 @@ QStringList GuessAll(const QVariantList &header)
 int HeaderRow(const SheetRows &rows)
 {
     int best = -1, bestCount = 0;
-    for (int r = 0; r < rows.size() && r < 20; ++r) {
+    for (int r = 0; r < rows.size() && r < kHeaderSearchRows; ++r) {
         const QStringList fields = GuessAll(rows[r]);
         const int count = int(fields.size() - fields.count(QString()));
         if (count > bestCount) {

@@ -25,6 +25,9 @@ QString Guess(const QString &header);
 // to its first column only.
 QStringList GuessAll(const QVariantList &header);
 
+// How many of a sheet's first rows the header is looked for in.
+constexpr int kHeaderSearchRows = 20;
+
 // The header row among the first rows of a sheet: the one whose cells name
 // the most fields (a title row above it names none); -1 when no row names any.
 int HeaderRow(const SheetRows &rows);

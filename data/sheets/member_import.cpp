@@ -224,8 +224,34 @@ QVariant MemberImport::Value(const QString &field, const QVariant &cell, QString
 
 MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int headerRow, const QStringList &fields,
                            const QDate &today)
-    : m_folder(folder), m_fields(fields)
+    : MemberImport(
+          folder,
+          [&rows](const SheetReader::RowSink &take) {
+              for (QVariantList row : rows)
+                  if (!take(row))
+                      return;
+          },
+          headerRow, fields, today)
 {
+}
+
+MemberImport::MemberImport(const QString &folder, const RowSource &rows, int headerRow, const QStringList &fields,
+                           const QDate &today)
+    : m_folder(folder)
+{
+    // The number goes in beside the values: a new member's is known only
+    // once every row has been seen.
+    for (const QString &f : fields)
+        if (!f.isEmpty() && f != QLatin1String("KayitNo") && !m_columns.contains(f))
+            m_columns << f;
+    // What the form gives a new member, for the fields the sheet has no
+    // column for (an empty cell of a column is the sheet's own say).
+    const bool giveDate = !fields.contains(QStringLiteral("Tarih"));
+    const bool giveEntry = !giveDate && !fields.contains(QStringLiteral("GirisTarihi"));
+    const bool giveNationality = !fields.contains(QStringLiteral("Uyrugu"));
+    for (const QString &f : {QStringLiteral("Tarih"), QStringLiteral("GirisTarihi"), QStringLiteral("Uyrugu")})
+        if (!m_columns.contains(f))
+            m_columns << f;
     QHash<QString, Existing> byNumber;
     QMultiHash<QString, Existing> byName;
     QSet<double> usedNumbers;
@@ -248,12 +274,13 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
     }
     QHash<QString, int> seen; // match key -> the sheet row that had it
     QHash<double, int> numbersInFile;
-    for (int r = headerRow + 1; r < rows.size(); ++r) {
-        const QVariantList &cells = rows[r];
-        if (std::all_of(cells.begin(), cells.end(), [](const QVariant &v) { return cellText(v).isEmpty(); }))
-            continue;
+    int r = -1;
+    rows([&](const QVariantList &cells) {
+        if (++r <= headerRow || std::all_of(cells.begin(), cells.end(), [](const QVariant &v) { return cellText(v).isEmpty(); }))
+            return true;
         TRow row;
         row.sheetRow = r + 1;
+        QVariantMap values; // field -> value
         for (int c = 0; c < fields.size() && c < cells.size(); ++c) {
             if (fields[c].isEmpty())
                 continue;
@@ -262,11 +289,11 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
             if (!problem.isEmpty())
                 row.problems << problem;
             else if (v.isValid())
-                row.values.insert(fields[c], v);
+                values.insert(fields[c], v);
         }
-        const QString number = row.values.value(QStringLiteral("KimlikNo")).toString();
-        const QString name = row.values.value(QStringLiteral("AdiSoyadi")).toString();
-        const QVariant birth = row.values.value(QStringLiteral("Dyili"));
+        const QString number = values.value(QStringLiteral("KimlikNo")).toString();
+        const QString name = values.value(QStringLiteral("AdiSoyadi")).toString();
+        const QVariant birth = values.value(QStringLiteral("Dyili"));
         const QString key = !number.isEmpty() ? QStringLiteral("#") + number
                             : !name.isEmpty() && birth.isValid() ? nameKey(name, birth.toDouble()) : QString();
         std::optional<Existing> match;
@@ -279,19 +306,19 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
             else if (same.size() > 1)
                 row.problems << QStringLiteral("Aynı ad ve doğum yılıyla %1 üye var; hangisi olduğu belli değil").arg(same.size());
         }
-        if (row.values.isEmpty() && row.problems.isEmpty())
+        if (values.isEmpty() && row.problems.isEmpty())
             row.problems << QStringLiteral("Eşlenen sütunlarda değer yok");
         if (!match && name.isEmpty())
             row.problems << QStringLiteral("Adı Soyadı boş");
-        const QString nationality = row.values.contains(QStringLiteral("Uyrugu")) ? row.values.value(QStringLiteral("Uyrugu")).toString()
+        const QString nationality = values.contains(QStringLiteral("Uyrugu")) ? values.value(QStringLiteral("Uyrugu")).toString()
                                     : match                                ? match->nationality
                                     : fields.contains(QStringLiteral("Uyrugu")) ? QString()
                                                                                 : QStringLiteral("T.C.");
         if (!number.isEmpty() && IdentityNumber::IsTurkish(nationality))
             if (const QString problem = IdentityNumber::Problem(number); !problem.isEmpty())
                 row.problems << QStringLiteral("Kimlik No: \"%1\" geçerli bir T.C. kimlik numarası değil: %2").arg(number, problem);
-        const QDate entry = row.values.value(QStringLiteral("GirisTarihi")).toDate();
-        const QDate leaving = row.values.value(QStringLiteral("CikisTarihi")).toDate();
+        const QDate entry = values.value(QStringLiteral("GirisTarihi")).toDate();
+        const QDate leaving = values.value(QStringLiteral("CikisTarihi")).toDate();
         if (entry.isValid() && leaving.isValid() && leaving < entry)
             row.problems << QStringLiteral("Çıkış Tarihi giriş tarihinden önce olamaz");
         if (!key.isEmpty() && seen.contains(key))
@@ -299,8 +326,7 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
         if (match) {
             row.action = raUpdate;
             row.kayitNo = match->kayitNo;
-            row.values.remove(QStringLiteral("KayitNo"));
-        } else if (const QVariant own = row.values.value(QStringLiteral("KayitNo")); own.isValid()) {
+        } else if (const QVariant own = values.value(QStringLiteral("KayitNo")); own.isValid()) {
             const double n = own.toDouble();
             if (usedNumbers.contains(n))
                 row.problems << QStringLiteral("Kayıt No %1 başka bir üyede").arg(n, 0, 'f', 0);
@@ -318,28 +344,41 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
                 seen.insert(key, row.sheetRow);
             if (row.action == raAdd && row.kayitNo > 0)
                 numbersInFile.insert(row.kayitNo, row.sheetRow);
+            if (row.action == raAdd) {
+                if (giveDate)
+                    values.insert(QStringLiteral("Tarih"), today);
+                else if (giveEntry && values.contains(QStringLiteral("Tarih")))
+                    values.insert(QStringLiteral("GirisTarihi"), values.value(QStringLiteral("Tarih")));
+                if (giveNationality)
+                    values.insert(QStringLiteral("Uyrugu"), QStringLiteral("T.C."));
+            }
+            QVector<QVariant> packed(m_columns.size());
+            for (int c = 0; c < m_columns.size(); ++c)
+                packed[c] = values.value(m_columns[c]);
+            row.values = PackedRow::pack(packed);
         }
         m_rows << row;
-    }
+        return true;
+    });
     // New members without a number of their own are numbered after every
     // number in use, so none is handed out twice.
     for (double n : numbersInFile.keys())
         lastNumber = qMax(lastNumber, n);
-    for (TRow &row : m_rows) {
-        if (row.action != raAdd)
-            continue;
-        if (row.kayitNo <= 0)
+    for (TRow &row : m_rows)
+        if (row.action == raAdd && row.kayitNo <= 0)
             row.kayitNo = ++lastNumber;
-        // What the form gives a new member, for the fields the sheet has no
-        // column for (an empty cell of a column is the sheet's own say).
-        if (!fields.contains(QStringLiteral("Tarih")))
-            row.values.insert(QStringLiteral("Tarih"), today);
-        else if (!fields.contains(QStringLiteral("GirisTarihi")) && row.values.contains(QStringLiteral("Tarih")))
-            row.values.insert(QStringLiteral("GirisTarihi"), row.values.value(QStringLiteral("Tarih")));
-        if (!fields.contains(QStringLiteral("Uyrugu")))
-            row.values.insert(QStringLiteral("Uyrugu"), QStringLiteral("T.C."));
-        row.values.insert(QStringLiteral("KayitNo"), row.kayitNo);
-    }
+}
+
+QVariantMap MemberImport::Values(const TRow &row) const
+{
+    QVariantMap values;
+    const QVector<QVariant> unpacked = row.action == raSkip ? QVector<QVariant>() : row.values.unpack(int(m_columns.size()));
+    for (int c = 0; c < unpacked.size(); ++c)
+        if (unpacked[c].isValid())
+            values.insert(m_columns[c], unpacked[c]);
+    if (row.action == raAdd)
+        values.insert(QStringLiteral("KayitNo"), row.kayitNo);
+    return values;
 }
 
 MemberImport::TSummary MemberImport::Planned() const
@@ -379,7 +418,8 @@ MemberImport::TSummary MemberImport::Apply(const std::function<void(int, int)> &
     for (const TRow &row : m_rows) {
         if (row.action == raSkip)
             continue;
-        const QStringList names = row.values.keys();
+        const QVariantMap values = Values(row);
+        const QStringList names = values.keys();
         const QString shape = (row.action == raAdd ? QStringLiteral("+") : QStringLiteral("=")) + names.join(QLatin1Char(','));
         auto it = statements.find(shape);
         if (it == statements.end()) {
@@ -397,7 +437,7 @@ MemberImport::TSummary MemberImport::Apply(const std::function<void(int, int)> &
         }
         int i = 0;
         for (const QString &n : names)
-            it->bindValue(i++, stored(row.values.value(n)));
+            it->bindValue(i++, stored(values.value(n)));
         if (row.action == raUpdate)
             it->bindValue(i, row.kayitNo);
         if (!it->exec())

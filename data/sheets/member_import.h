@@ -5,6 +5,7 @@
 // it updates that member instead of adding a second one, and then written
 // in one transaction: a run cut short leaves the register as it was.
 
+#include "packed_row.h"
 #include "sheet_reader.h"
 
 #include <QDate>
@@ -18,7 +19,10 @@ public:
         int sheetRow = 0;      // as the sheet numbers it, from 1
         TRowAction action = raSkip;
         QStringList problems;  // why it is skipped
-        QVariantMap values;    // field -> value to write (text, number or date)
+        // The value to write for each of Columns() (text, number or date),
+        // null where nothing is written; packed, as a sheet may have a
+        // hundred thousand rows.
+        PackedRow values;
         double kayitNo = 0;    // the member it updates, or the number it gets
     };
     struct TSummary {
@@ -27,13 +31,22 @@ public:
         QString Text() const;    // the summary the operator can save
     };
 
+    // Hands a sheet's rows, from its first, to a sink until it says stop.
+    using RowSource = std::function<void(const SheetReader::RowSink &)>;
+
     // Checks the rows below `headerRow` of `rows`, column c filling the
     // field `fields[c]` (empty: ignored), against the members of the
     // register in `folder` on `today` (new members are registered on it).
+    MemberImport(const QString &folder, const RowSource &rows, int headerRow, const QStringList &fields,
+                 const QDate &today = QDate::currentDate());
     MemberImport(const QString &folder, const SheetRows &rows, int headerRow, const QStringList &fields,
                  const QDate &today = QDate::currentDate());
 
     const QList<TRow> &Rows() const { return m_rows; }
+    // The fields of the rows' values, in their order.
+    const QStringList &Columns() const { return m_columns; }
+    // The values of a row by field, without the empty ones.
+    QVariantMap Values(const TRow &row) const;
     // What Apply would do, for showing before the operator confirms.
     TSummary Planned() const;
     // Writes the rows that are not skipped in one transaction; `progress`
@@ -46,6 +59,6 @@ public:
 
 private:
     QString m_folder;
-    QStringList m_fields;
+    QStringList m_columns;
     QList<TRow> m_rows;
 };

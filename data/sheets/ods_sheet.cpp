@@ -1,9 +1,17 @@
 #include "ods_sheet.h"
 
 #include "db_error.h"
+#include "sheet_values.h"
 
 #include <QDate>
 
+namespace {
+
+// The largest sheet the spreadsheet programs make.
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxRows = 1048576;
+
+} // namespace
 
 OdsSheet::OdsSheet(std::unique_ptr<ZipPackage> package) : m_package(std::move(package))
 {
@@ -16,11 +24,10 @@ OdsSheet::OdsSheet(std::unique_ptr<ZipPackage> package) : m_package(std::move(pa
         throw EDatabaseError(QStringLiteral("Çalışma kitabında sayfa yok."));
 }
 
-SheetRows OdsSheet::Rows(int sheet, int limit)
+void OdsSheet::ReadRows(int sheet, const RowSink &take)
 {
     if (sheet < 0 || sheet >= m_names.size())
         throw EDatabaseError(QStringLiteral("Çalışma kitabında %1. sayfa yok.").arg(sheet + 1));
-    SheetRows rows;
     int table = -1;
     bool inTable = false;
     // Empty rows and cells are counted, not stored, until something follows
@@ -32,8 +39,14 @@ SheetRows OdsSheet::Rows(int sheet, int limit)
     QVariant cell;
     QString cellText;
     bool inParagraph = false;
-    int cellRepeat = 1, cellSpan = 1, rowIndex = 0;
-    QList<std::array<int, 4>> merged;
+    int cellRepeat = 1, cellSpan = 1;
+    int rowIndex = 0; // the index of the next row handed over
+    MergedCells merged;
+    const auto pass = [&](QVariantList r) {
+        merged.Fill(rowIndex++, r);
+        TrimRow(r);
+        return take(r);
+    };
     m_package->Parse(QStringLiteral("content.xml"), [&](QXmlStreamReader &xml) {
         const auto n = xml.name();
         if (xml.isStartElement()) {
@@ -44,15 +57,15 @@ SheetRows OdsSheet::Rows(int sheet, int limit)
             } else if (n == QLatin1String("table-row")) {
                 row.clear();
                 pendingCells = 0;
-                rowRepeat = qMax(1, xml.attributes().value(QLatin1String("table:number-rows-repeated")).toInt());
+                rowRepeat = qBound(1, xml.attributes().value(QLatin1String("table:number-rows-repeated")).toInt(), kMaxRows);
             } else if (n == QLatin1String("table-cell") || n == QLatin1String("covered-table-cell")) {
                 const auto a = xml.attributes();
-                cellRepeat = qMax(1, a.value(QLatin1String("table:number-columns-repeated")).toInt());
-                cellSpan = qMax(1, a.value(QLatin1String("table:number-columns-spanned")).toInt());
-                const int rowSpan = qMax(1, a.value(QLatin1String("table:number-rows-spanned")).toInt());
+                cellRepeat = qBound(1, a.value(QLatin1String("table:number-columns-repeated")).toInt(), kMaxColumns);
+                cellSpan = qBound(1, a.value(QLatin1String("table:number-columns-spanned")).toInt(), kMaxColumns);
+                const int rowSpan = qBound(1, a.value(QLatin1String("table:number-rows-spanned")).toInt(), kMaxRows);
                 if (cellSpan > 1 || rowSpan > 1) {
                     const int r = rowIndex + pendingRows, c = int(row.size()) + pendingCells;
-                    merged.append({r, c, r + rowSpan - 1, c + cellSpan - 1});
+                    merged.Add(r, c, r + rowSpan - 1, c + cellSpan - 1);
                 }
                 const auto type = a.value(QLatin1String("office:value-type"));
                 cellText.clear();
@@ -60,6 +73,8 @@ SheetRows OdsSheet::Rows(int sheet, int limit)
                     cell = a.value(QLatin1String("office:value")).toDouble();
                 else if (type == QLatin1String("date"))
                     cell = QDate::fromString(a.value(QLatin1String("office:date-value")).left(10).toString(), Qt::ISODate);
+                else if (type == QLatin1String("boolean"))
+                    cell = SheetValues::BooleanText(a.value(QLatin1String("office:boolean-value")) == QLatin1String("true"));
                 else
                     cell = QVariant();
             } else if (n == QLatin1String("p")) {
@@ -84,34 +99,29 @@ SheetRows OdsSheet::Rows(int sheet, int limit)
                 if (!cell.isValid() && !cellText.isEmpty())
                     cell = cellText;
                 if (!cell.isValid()) {
-                    pendingCells += cellRepeat;
+                    pendingCells = qMin(kMaxColumns, pendingCells + cellRepeat);
                 } else {
-                    for (int i = 0; i < pendingCells; ++i)
-                        row.append(QVariant());
+                    // No sheet is wider than Excel's 16 384 columns.
+                    row.resize(qMin(qsizetype(kMaxColumns), row.size() + pendingCells));
                     pendingCells = 0;
-                    for (int i = 0; i < cellRepeat; ++i)
+                    for (int i = 0; i < cellRepeat && row.size() < kMaxColumns; ++i)
                         row.append(cell);
                 }
             } else if (n == QLatin1String("table-row")) {
                 if (row.isEmpty()) {
-                    pendingRows += rowRepeat;
+                    pendingRows = qMin(kMaxRows, pendingRows + rowRepeat);
                 } else {
-                    for (; pendingRows > 0 && (limit < 0 || rows.size() < limit); --pendingRows, ++rowIndex)
-                        rows.append(QVariantList());
-                    for (int i = 0; i < rowRepeat && (limit < 0 || rows.size() < limit); ++i, ++rowIndex)
-                        rows.append(row);
+                    for (; pendingRows > 0; --pendingRows)
+                        if (rowIndex >= kMaxRows || !pass(QVariantList()))
+                            return false;
+                    for (int i = 0; i < rowRepeat; ++i)
+                        if (rowIndex >= kMaxRows || !pass(row))
+                            return false;
                 }
-                if (limit >= 0 && rows.size() >= limit)
-                    return false;
             } else if (n == QLatin1String("table")) {
                 return false;
             }
         }
         return true;
     });
-    for (const auto &m : merged)
-        FillMerged(rows, m[0], m[1], m[2], m[3]);
-    for (QVariantList &r : rows)
-        TrimRow(r);
-    return rows;
 }

@@ -12,7 +12,7 @@ public:
     explicit OdsSheet(std::unique_ptr<ZipPackage> package);
 
     QStringList SheetNames() const override { return m_names; }
-    SheetRows Rows(int sheet, int limit = -1) override;
+    void ReadRows(int sheet, const RowSink &take) override;
 
 private:
     std::unique_ptr<ZipPackage> m_package;

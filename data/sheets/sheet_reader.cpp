@@ -10,6 +10,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
+namespace {
+
+// A merge over a whole row is not spread past the columns a member list uses.
+constexpr int kMaxFilledColumn = 1023;
+
+} // namespace
+
 std::unique_ptr<SheetReader> SheetReader::Open(const QString &path)
 {
     QFile f(path);
@@ -31,6 +40,18 @@ std::unique_ptr<SheetReader> SheetReader::Open(const QString &path)
     return std::make_unique<CsvSheet>(path);
 }
 
+SheetRows SheetReader::Rows(int sheet, int limit)
+{
+    SheetRows rows;
+    if (limit == 0)
+        return rows;
+    ReadRows(sheet, [&](QVariantList &row) {
+        rows.append(std::move(row));
+        return limit < 0 || rows.size() < limit;
+    });
+    return rows;
+}
+
 void SheetReader::TrimRow(QVariantList &row)
 {
     while (!row.isEmpty()) {
@@ -41,17 +62,36 @@ void SheetReader::TrimRow(QVariantList &row)
     }
 }
 
-void SheetReader::FillMerged(SheetRows &rows, int row0, int col0, int row1, int col1)
+void SheetReader::MergedCells::Add(int row0, int col0, int row1, int col1)
 {
-    if (row0 < 0 || row0 >= rows.size() || col0 < 0 || col0 >= rows[row0].size())
+    if (row0 < 0 || col0 < 0 || row1 < row0 || col1 < col0 || col0 > kMaxFilledColumn || (row0 == row1 && col0 == col1))
         return;
-    const QVariant value = rows[row0][col0];
-    for (int r = row0; r <= row1 && r < rows.size(); ++r)
-        for (int c = col0; c <= col1 && c < 1024; ++c) {
-            if (r == row0 && c == col0)
-                continue;
-            while (rows[r].size() <= c)
-                rows[r].append(QVariant());
-            rows[r][c] = value;
+    m_waiting.append({row0, col0, row1, qMin(col1, kMaxFilledColumn), QVariant()});
+    m_sorted = false;
+}
+
+void SheetReader::MergedCells::Fill(int index, QVariantList &row)
+{
+    if (!m_sorted) {
+        // Taken from the back, so sorted last row first.
+        std::sort(m_waiting.begin(), m_waiting.end(), [](const Range &a, const Range &b) { return a.row0 > b.row0; });
+        m_sorted = true;
+    }
+    while (!m_waiting.isEmpty() && m_waiting.constLast().row0 <= index) {
+        Range range = m_waiting.takeLast();
+        if (range.row0 == index) {
+            range.value = row.value(range.col0);
+            m_open.append(range);
         }
+    }
+    m_open.removeIf([index](const Range &r) { return r.row1 < index; });
+    for (const Range &r : std::as_const(m_open)) {
+        if (!r.value.isValid())
+            continue;
+        if (row.size() <= r.col1)
+            row.resize(r.col1 + 1);
+        for (int c = r.col0; c <= r.col1; ++c)
+            if (index != r.row0 || c != r.col0)
+                row[c] = r.value;
+    }
 }

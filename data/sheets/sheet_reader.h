@@ -5,18 +5,24 @@
 // invalid QVariant. Row i of the result is the sheet's row i + 1, empty rows
 // included, so row numbers can be quoted to the operator as the sheet shows
 // them (a CSV file's blank lines are no records, as its readers take them);
-// trailing empty cells of a row are left out.
+// trailing empty cells of a row are left out. Rows are handed over one at a
+// time, so a sheet of a hundred thousand rows need not be held whole.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 using SheetRows = QList<QVariantList>;
 
 class SheetReader {
 public:
+    // Takes the sheet's rows in order, the first row first; returns false
+    // to stop reading.
+    using RowSink = std::function<bool(QVariantList &row)>;
+
     virtual ~SheetReader() = default;
 
     // The reader for `path`, chosen by the file's content (a zip package is
@@ -26,14 +32,33 @@ public:
 
     // The sheets of a workbook by name; a CSV file has one, unnamed.
     virtual QStringList SheetNames() const = 0;
+    // Gives the rows of sheet `sheet` to `take`, merged cells filled.
+    virtual void ReadRows(int sheet, const RowSink &take) = 0;
     // The rows of sheet `sheet`, at most `limit` of them when it is not
     // negative (the preview reads only what it shows).
-    virtual SheetRows Rows(int sheet, int limit = -1) = 0;
+    virtual SheetRows Rows(int sheet, int limit = -1);
 
 protected:
     // Drops trailing empty cells, so a row without values is empty.
     static void TrimRow(QVariantList &row);
-    // Fills the cells of the merged range (first row, first column, last
-    // row, last column, from 0) with its top-left value, as the sheet shows it.
-    static void FillMerged(SheetRows &rows, int row0, int col0, int row1, int col1);
+
+    // The merged ranges of a sheet, filled with their top-left value as the
+    // sheet shows it, while the rows pass by in order. A range must be known
+    // before its first row passes.
+    class MergedCells {
+    public:
+        // First row, first column, last row, last column, from 0.
+        void Add(int row0, int col0, int row1, int col1);
+        // Fills row `index`; rows come in order, from 0.
+        void Fill(int index, QVariantList &row);
+
+    private:
+        struct Range {
+            int row0, col0, row1, col1;
+            QVariant value;
+        };
+        QList<Range> m_waiting; // by first row, not yet reached
+        QList<Range> m_open;    // reached, not yet passed
+        bool m_sorted = true;
+    };
 };

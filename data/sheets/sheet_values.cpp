@@ -69,4 +69,27 @@ double ToNumber(const QVariant &cell, bool *ok)
     return t.toDouble(ok);
 }
 
+bool IsDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
+        return true;
+    bool quoted = false, bracket = false;
+    for (const QChar c : code) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('['))
+            bracket = true;
+        else if (!quoted && c == QLatin1Char(']'))
+            bracket = false;
+        else if (!quoted && !bracket && QStringLiteral("dDmMyY").contains(c))
+            return true;
+    }
+    return false;
+}
+
+QString BooleanText(bool value)
+{
+    return value ? QStringLiteral("DOĞRU") : QStringLiteral("YANLIŞ");
+}
+
 } // namespace SheetValues

@@ -27,4 +27,13 @@ QDate ToDate(const QVariant &cell);
 // offices write it), otherwise it is decimal. `ok` is false when it is no amount.
 double ToNumber(const QVariant &cell, bool *ok);
 
+// Whether a cell with Excel number format `id` (its code `code` when the
+// workbook defines it) shows a date: built-in formats 14 to 22 and 45 to
+// 47, or a code with day, month or year letters outside quoted text and
+// brackets.
+bool IsDateFormat(int id, const QString &code);
+
+// A true or false cell as the Turkish spreadsheet shows it.
+QString BooleanText(bool value);
+
 } // namespace SheetValues

@@ -2,65 +2,76 @@
 
 #include "db_error.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
-#include <freexl.h>
+#include <QMap>
 
-XlsSheet::XlsSheet(const QString &path) : m_path(path)
+XlsSheet::XlsSheet(const QString &path)
 {
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-    unsigned int count = 0;
-    if (opened != FREEXL_OK || freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-        if (m_handle)
-            freexl_close(m_handle);
-        throw EDatabaseError(QStringLiteral("'%1' bir Excel 97-2003 (.xls) çalışma kitabı olarak okunamadı (hata %2).")
-                                 .arg(QDir::toNativeSeparators(path))
-                                 .arg(opened));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("'%1' açılamadı: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    m_workbook = std::make_unique<BiffWorkbook>(file.readAll());
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (m_workbook->State()) {
+    case BiffWorkbook::bsOk: break;
+    case BiffWorkbook::bsNoWorkbook:
+        throw EDatabaseError(QStringLiteral("'%1' bir Excel 97-2003 (.xls) çalışma kitabı olarak okunamadı.").arg(shown));
+    case BiffWorkbook::bsOtherVersion:
+        throw EDatabaseError(QStringLiteral("'%1' Excel 97'den eski bir biçimde; Excel ya da LibreOffice ile .xlsx olarak kaydedip "
+                                            "onu seçin.")
+                                 .arg(shown));
+    case BiffWorkbook::bsEncrypted:
+        throw EDatabaseError(QStringLiteral("'%1' parolayla korunuyor; parolayı kaldırıp yeniden kaydedin.").arg(shown));
     }
-    for (unsigned int i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name);
-        m_names << QString::fromUtf8(name ? name : "");
-    }
+    m_names = m_workbook->SheetNames();
+    if (m_names.isEmpty())
+        throw EDatabaseError(QStringLiteral("Çalışma kitabında sayfa yok."));
 }
 
-XlsSheet::~XlsSheet()
+void XlsSheet::ReadRows(int sheet, const RowSink &take)
 {
-    freexl_close(m_handle);
-}
-
-SheetRows XlsSheet::Rows(int sheet, int limit)
-{
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    if (sheet < 0 || sheet >= m_names.size() || freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)) != FREEXL_OK
-        || freexl_worksheet_dimensions(m_handle, &rowCount, &columnCount) != FREEXL_OK)
-        throw EDatabaseError(QStringLiteral("Çalışma kitabında %1. sayfa okunamadı.").arg(sheet + 1));
-    SheetRows rows;
-    for (unsigned int r = 0; r < rowCount && (limit < 0 || rows.size() < limit); ++r) {
-        QVariantList row;
-        for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue cell;
-            QVariant value;
-            if (freexl_get_cell_value(m_handle, r, c, &cell) == FREEXL_OK) {
-                switch (cell.type) {
-                case FREEXL_CELL_INT: value = double(cell.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: value = cell.value.double_value; break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(cell.value.text_value); break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                    value = QDate::fromString(QString::fromLatin1(cell.value.text_value).left(10), Qt::ISODate);
-                    break;
-                case FREEXL_CELL_TIME: value = QString::fromLatin1(cell.value.text_value); break;
-                default: break;
-                }
-            }
-            row.append(value);
-        }
+    if (sheet < 0 || sheet >= m_names.size())
+        throw EDatabaseError(QStringLiteral("Çalışma kitabında %1. sayfa yok.").arg(sheet + 1));
+    const BiffWorkbook::TSurvey survey = m_workbook->Survey(sheet);
+    MergedCells merged;
+    for (const auto &m : survey.merged)
+        merged.Add(m[0], m[1], m[2], m[3]);
+    int next = 0; // the index of the next row handed over
+    const auto pass = [&](QVariantList &row) {
+        merged.Fill(next++, row);
         TrimRow(row);
-        rows.append(row);
+        return take(row);
+    };
+    const auto put = [](QVariantList &row, int col, const QVariant &value) {
+        if (row.size() <= col)
+            row.resize(col + 1);
+        row[col] = value;
+    };
+    if (!survey.ordered) {
+        // Rows stored out of order are gathered first.
+        QMap<int, QVariantList> rows;
+        m_workbook->Cells(sheet, [&](int row, int col, const QVariant &value) {
+            put(rows[row], col, value);
+            return true;
+        });
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            for (QVariantList empty; next <= it.key(); empty.clear())
+                if (!pass(next == it.key() ? it.value() : empty))
+                    return;
+        return;
     }
-    return rows;
+    QVariantList current;
+    bool wanted = true;
+    m_workbook->Cells(sheet, [&](int row, int col, const QVariant &value) {
+        while (next < row)
+            if (!(wanted = pass(current)))
+                return false;
+            else
+                current.clear();
+        put(current, col, value);
+        return true;
+    });
+    if (wanted && !current.isEmpty())
+        pass(current);
 }

@@ -1,21 +1,18 @@
 #pragma once
-// An old Excel workbook (.xls, BIFF in a compound document) read through
-// libfreexl: sheets by name, cells as numbers, texts and dates. The library
-// gives no merged ranges, so a merged header shows in its first cell only,
-// and no formula results: a formula cell reads empty.
+// An old Excel workbook (.xls, Excel 97 to 2003 as Excel and LibreOffice
+// save it): its worksheets and their cells, read from the workbook's records.
 
+#include "biff_workbook.h"
 #include "sheet_reader.h"
 
 class XlsSheet : public SheetReader {
 public:
     explicit XlsSheet(const QString &path);
-    ~XlsSheet() override;
 
     QStringList SheetNames() const override { return m_names; }
-    SheetRows Rows(int sheet, int limit = -1) override;
+    void ReadRows(int sheet, const RowSink &take) override;
 
 private:
-    QString m_path;
-    const void *m_handle = nullptr;
+    std::unique_ptr<BiffWorkbook> m_workbook;
     QStringList m_names;
 };

@@ -9,38 +9,18 @@
 
 namespace {
 
-// Column and row (from 0) of a cell reference such as "AB12"; -1 when bad.
+// Column and row (from 0) of a cell reference such as "AB12"; -1 when bad
+// or past the largest sheet Excel makes.
 QPair<int, int> cellPosition(QStringView ref)
 {
     int col = 0, row = 0, i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
+    for (; i < ref.size() && ref[i].isLetter() && col <= 16384; ++i)
         col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    for (; i < ref.size() && ref[i].isDigit(); ++i)
+    for (; i < ref.size() && ref[i].isDigit() && row <= 1048576; ++i)
         row = row * 10 + (ref[i].unicode() - '0');
-    if (col == 0 || row == 0 || i != ref.size())
+    if (col <= 0 || col > 16384 || row == 0 || row > 1048576 || i != ref.size())
         return {-1, -1};
     return {col - 1, row - 1};
-}
-
-// Whether an Excel number format shows a date: built-in formats 14 to 22
-// and 45 to 47, or a format code with day, month or year letters outside
-// quoted text and brackets.
-bool isDateFormat(int id, const QString &code)
-{
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
-        return true;
-    bool quoted = false, bracket = false;
-    for (const QChar c : code) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (!quoted && c == QLatin1Char('['))
-            bracket = true;
-        else if (!quoted && c == QLatin1Char(']'))
-            bracket = false;
-        else if (!quoted && !bracket && QStringLiteral("dDmMyY").contains(c))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -129,7 +109,7 @@ void XlsxSheet::readStyles()
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
-                if (isDateFormat(id, codes.value(id)))
+                if (SheetValues::IsDateFormat(id, codes.value(id)))
                     m_dateStyles.insert(xf);
                 ++xf;
             }
@@ -140,109 +120,165 @@ void XlsxSheet::readStyles()
     });
 }
 
+namespace {
+
+// Collects the merged ranges named in a part's bytes, given piece by piece;
+// `tail` keeps the end of the last piece, for a tag cut in two.
+void scanMerges(const QByteArray &piece, QByteArray &tail, QList<std::array<int, 4>> &ranges)
+{
+    static const QRegularExpression mergeRef(QStringLiteral("<(?:\\w+:)?mergeCell\\s+ref=\"([A-Z]+[0-9]+):([A-Z]+[0-9]+)\""));
+    const QByteArray bytes = tail + piece;
+    if (bytes.contains("mergeCell")) {
+        const QString text = QString::fromUtf8(bytes);
+        for (auto it = mergeRef.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const auto from = cellPosition(m.capturedView(1));
+            const auto to = cellPosition(m.capturedView(2));
+            const std::array<int, 4> range{from.second, from.first, to.second, to.first};
+            if (from.first >= 0 && to.first >= 0 && !ranges.contains(range))
+                ranges.append(range);
+        }
+    }
+    tail = piece.right(64);
+}
+
+} // namespace
+
+const XlsxSheet::Ranges &XlsxSheet::mergedRanges(int sheet)
+{
+    const auto known = m_merged.constFind(sheet);
+    if (known != m_merged.constEnd())
+        return *known;
+    Ranges &ranges = m_merged[sheet];
+    QByteArray tail;
+    m_package->Read(m_parts[sheet], [&](const QByteArray &piece) {
+        scanMerges(piece, tail, ranges);
+        return true;
+    });
+    return ranges;
+}
+
 SheetRows XlsxSheet::Rows(int sheet, int limit)
+{
+    if (limit <= 0 || m_merged.contains(sheet))
+        return SheetReader::Rows(sheet, limit);
+    SheetRows rows;
+    Ranges ranges;
+    QByteArray tail;
+    qint64 scanned = 0;
+    constexpr qint64 kMergeScanLimit = 16 << 20;
+    readCells(
+        sheet,
+        [&](QVariantList &row) {
+            rows.append(std::move(row));
+            return rows.size() < limit;
+        },
+        [&](const QByteArray &piece) {
+            scanMerges(piece, tail, ranges);
+            scanned += piece.size();
+            return scanned <= kMergeScanLimit;
+        });
+    MergedCells merged;
+    for (const auto &m : std::as_const(ranges))
+        merged.Add(m[0], m[1], m[2], m[3]);
+    for (int i = 0; i < rows.size(); ++i) {
+        merged.Fill(i, rows[i]);
+        TrimRow(rows[i]);
+    }
+    return rows;
+}
+
+void XlsxSheet::ReadRows(int sheet, const RowSink &take)
 {
     if (sheet < 0 || sheet >= m_parts.size())
         throw EDatabaseError(QStringLiteral("Çalışma kitabında %1. sayfa yok.").arg(sheet + 1));
-    SheetRows rows;
-    int rowIndex = -1, col = -1;
+    MergedCells merged;
+    for (const auto &m : mergedRanges(sheet))
+        merged.Add(m[0], m[1], m[2], m[3]);
+    int index = 0;
+    readCells(sheet, [&](QVariantList &row) {
+        merged.Fill(index++, row);
+        TrimRow(row);
+        return take(row);
+    });
+}
+
+void XlsxSheet::readCells(int sheet, const RowSink &take, const std::function<bool(const QByteArray &)> &rest)
+{
+    if (sheet < 0 || sheet >= m_parts.size())
+        throw EDatabaseError(QStringLiteral("Çalışma kitabında %1. sayfa yok.").arg(sheet + 1));
+    int next = 0; // the index of the next row handed over
+    bool inRow = false;
+    QVariantList row;
+    const auto pass = [&](QVariantList &r) {
+        ++next;
+        return take(r);
+    };
+    int col = -1;
     QString type;
     int style = 0;
     QVariant value;
-    QByteArray tail; // the end of the previous chunk, for a tag cut in two
     bool collecting = false; // inside a value or an inline string's text
     QString text;
-    qint64 scanned = 0;
-    constexpr qint64 kMergeScanLimit = 16 << 20;
-    QList<std::array<int, 4>> merged;
-    const auto addMerge = [&](QStringView ref) {
-        const qsizetype colon = ref.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            return;
-        const auto from = cellPosition(ref.left(colon));
-        const auto to = cellPosition(ref.mid(colon + 1));
-        if (from.first >= 0 && to.first >= 0)
-            merged.append({from.second, from.first, to.second, to.first});
-    };
-    m_package->Parse(
-        m_parts[sheet],
-        [&](QXmlStreamReader &xml) {
-            if (xml.isStartElement()) {
-                const auto n = xml.name();
-                if (n == QLatin1String("row")) {
-                    const int r = xml.attributes().value(QLatin1String("r")).toInt();
-                    rowIndex = r > 0 ? r - 1 : rowIndex + 1;
-                    if (limit >= 0 && rowIndex >= limit)
-                        return false;
-                    while (rows.size() <= rowIndex)
-                        rows.append(QVariantList());
-                    col = -1;
-                } else if (n == QLatin1String("c")) {
-                    const auto a = xml.attributes();
-                    const auto pos = cellPosition(a.value(QLatin1String("r")));
-                    col = pos.first >= 0 ? pos.first : col + 1;
-                    type = a.value(QLatin1String("t")).toString();
-                    style = a.value(QLatin1String("s")).toInt();
-                    value = QVariant();
-                } else if (n == QLatin1String("v") || (n == QLatin1String("t") && type == QLatin1String("inlineStr"))) {
-                    collecting = true;
-                    text.clear();
-                } else if (n == QLatin1String("mergeCell")) {
-                    addMerge(xml.attributes().value(QLatin1String("ref")));
-                }
-            } else if (xml.isCharacters()) {
-                if (collecting)
-                    text += xml.text();
-            } else if (xml.isEndElement() && collecting) {
-                collecting = false;
-                if (xml.name() == QLatin1String("t")) {
-                    value = value.toString() + text;
-                } else {
-                    const QString &v = text;
-                    if (type == QLatin1String("s")) {
-                        value = m_shared.value(v.toInt());
-                    } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                        value = v;
-                    } else if (type == QLatin1String("d")) {
-                        value = QDate::fromString(v.left(10), Qt::ISODate);
-                    } else if (type == QLatin1String("b")) {
-                        value = v == QLatin1String("1") ? QStringLiteral("DOĞRU") : QStringLiteral("YANLIŞ");
-                    } else if (!v.isEmpty()) {
-                        const double d = v.toDouble();
-                        value = m_dateStyles.contains(style) ? QVariant(SheetValues::SerialDate(d, m_date1904)) : QVariant(d);
-                    }
-                }
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("c") && rowIndex >= 0 && col >= 0 && value.isValid()) {
-                QVariantList &row = rows[rowIndex];
-                while (row.size() <= col)
-                    row.append(QVariant());
-                row[col] = value;
+    bool wanted = true;
+    m_package->Parse(m_parts[sheet], [&](QXmlStreamReader &xml) {
+        if (xml.isStartElement()) {
+            const auto n = xml.name();
+            if (n == QLatin1String("row")) {
+                if (inRow && !pass(row))
+                    return wanted = false;
+                const int r = xml.attributes().value(QLatin1String("r")).toInt();
+                for (QVariantList empty; r > 0 && r <= 1048576 && next < r - 1; empty.clear())
+                    if (!pass(empty))
+                        return wanted = false;
+                row.clear();
+                inRow = true;
+                col = -1;
+            } else if (n == QLatin1String("c")) {
+                const auto a = xml.attributes();
+                const auto pos = cellPosition(a.value(QLatin1String("r")));
+                col = pos.first >= 0 ? pos.first : qMin(col + 1, 16383);
+                type = a.value(QLatin1String("t")).toString();
+                style = a.value(QLatin1String("s")).toInt();
+                value = QVariant();
+            } else if (n == QLatin1String("v") || (n == QLatin1String("t") && type == QLatin1String("inlineStr"))) {
+                collecting = true;
+                text.clear();
             }
-            return true;
-        },
-        [&](const QByteArray &rest) {
-            // The preview stopped early; the merged ranges come after the
-            // cells, so they are looked for in the rest of the part, up to
-            // a limit that keeps the preview quick (a header merged in a
-            // sheet larger than that spreads when the whole sheet is read).
-            scanned += rest.size();
-            if (scanned > kMergeScanLimit)
-                return false;
-            static const QRegularExpression mergeRef(QStringLiteral("<(?:\\w+:)?mergeCell\\s+ref=\"([A-Z]+[0-9]+:[A-Z]+[0-9]+)\""));
-            const QByteArray bytes = tail + rest;
-            if (bytes.contains("mergeCell")) {
-                const QString text = QString::fromUtf8(bytes);
-                for (auto it = mergeRef.globalMatch(text); it.hasNext();)
-                    addMerge(it.next().capturedView(1));
+        } else if (xml.isCharacters()) {
+            if (collecting)
+                text += xml.text();
+        } else if (xml.isEndElement() && collecting) {
+            collecting = false;
+            if (xml.name() == QLatin1String("t")) {
+                value = value.toString() + text;
+            } else {
+                const QString &v = text;
+                if (type == QLatin1String("s")) {
+                    value = m_shared.value(v.toInt());
+                } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+                    value = v;
+                } else if (type == QLatin1String("d")) {
+                    value = QDate::fromString(v.left(10), Qt::ISODate);
+                } else if (type == QLatin1String("b")) {
+                    value = SheetValues::BooleanText(v == QLatin1String("1"));
+                } else if (!v.isEmpty()) {
+                    const double d = v.toDouble();
+                    value = m_dateStyles.contains(style) ? QVariant(SheetValues::SerialDate(d, m_date1904)) : QVariant(d);
+                }
             }
-            tail = rest.right(64);
-            return true;
-        });
-    for (const auto &m : merged)
-        FillMerged(rows, m[0], m[1], m[2], m[3]);
-    if (limit >= 0 && rows.size() > limit)
-        rows.resize(limit);
-    for (QVariantList &row : rows)
-        TrimRow(row);
-    return rows;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("c") && inRow && col >= 0 && value.isValid()) {
+            if (row.size() <= col)
+                row.resize(col + 1);
+            row[col] = value;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("sheetData")) {
+            if (inRow)
+                pass(row);
+            inRow = false;
+            return wanted = false;
+        }
+        return true;
+    }, rest);
+    if (wanted && inRow)
+        pass(row);
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <zip.h>
 
 ZipPackage::ZipPackage(const QString &path) : m_path(path)
@@ -29,46 +30,53 @@ bool ZipPackage::Has(const QString &entry) const
     return zip_name_locate(m_zip, entry.toUtf8().constData(), 0) >= 0;
 }
 
-void ZipPackage::Parse(const QString &entry, const std::function<bool(QXmlStreamReader &)> &token,
-                       const std::function<bool(const QByteArray &)> &after) const
+void ZipPackage::Read(const QString &entry, const std::function<bool(const QByteArray &)> &chunk) const
 {
     zip_file_t *file = zip_fopen(m_zip, entry.toUtf8().constData(), 0);
     if (!file)
         throw EDatabaseError(QStringLiteral("'%1' içinde '%2' bölümü yok.").arg(QDir::toNativeSeparators(m_path), entry));
     const auto closeFile = qScopeGuard([file] { zip_fclose(file); });
-    const auto broken = [&](const QString &why) {
-        return EDatabaseError(QStringLiteral("'%1' dosyasının '%2' bölümü okunamadı: %3")
-                                  .arg(QDir::toNativeSeparators(m_path), entry, why));
-    };
-    QXmlStreamReader xml;
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    QByteArray last; // what the reader was given last: its unparsed rest lies in it
-    bool more = true;
-    bool wanted = true;
-    while (wanted) {
-        const QXmlStreamReader::TokenType type = xml.readNext();
-        if (type == QXmlStreamReader::Invalid) {
-            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                throw broken(xml.errorString());
-            if (!more)
-                throw broken(xml.errorString());
-            const zip_int64_t n = zip_fread(file, chunk.data(), zip_uint64_t(chunk.size()));
-            if (n < 0)
-                throw broken(QString::fromLocal8Bit(zip_strerror(m_zip)));
-            more = n > 0;
-            last = QByteArray(chunk.constData(), qsizetype(n));
-            xml.addData(last);
-            continue;
-        }
-        if (type == QXmlStreamReader::EndDocument)
-            return;
-        wanted = token(xml);
-    }
-    if (!after || !after(last))
-        return;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk.data(), zip_uint64_t(chunk.size()));
-        if (n <= 0 || !after(QByteArray(chunk.constData(), qsizetype(n))))
+        const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            throw EDatabaseError(QStringLiteral("'%1' dosyasının '%2' bölümü okunamadı: %3")
+                                     .arg(QDir::toNativeSeparators(m_path), entry, QString::fromLocal8Bit(zip_file_strerror(file))));
+        if (n == 0 || !chunk(QByteArray(buffer.constData(), qsizetype(n))))
             return;
     }
+}
+
+void ZipPackage::Parse(const QString &entry, const std::function<bool(QXmlStreamReader &)> &token,
+                       const std::function<bool(const QByteArray &)> &after) const
+{
+    QXmlStreamReader xml;
+    bool wanted = true;
+    const auto parsed = [&]() {
+        for (;;) {
+            const QXmlStreamReader::TokenType type = xml.readNext();
+            if (type == QXmlStreamReader::Invalid) {
+                if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                    throw EDatabaseError(QStringLiteral("'%1' dosyasının '%2' bölümü okunamadı: %3")
+                                             .arg(QDir::toNativeSeparators(m_path), entry, xml.errorString()));
+                return; // wants the next piece
+            }
+            if (type == QXmlStreamReader::EndDocument || !token(xml)) {
+                wanted = false;
+                return;
+            }
+        }
+    };
+    bool ended = false; // the document, not just the parse
+    Read(entry, [&](const QByteArray &piece) {
+        if (!wanted)
+            return after(piece);
+        xml.addData(piece);
+        parsed();
+        ended = xml.tokenType() == QXmlStreamReader::EndDocument;
+        return wanted || (after && !ended && after(piece));
+    });
+    if (wanted)
+        throw EDatabaseError(QStringLiteral("'%1' dosyasının '%2' bölümü okunamadı: %3")
+                                 .arg(QDir::toNativeSeparators(m_path), entry, QStringLiteral("bölüm yarıda bitiyor")));
 }

@@ -1,6 +1,7 @@
 #include "rtf_code_page.h"
 
 #include <QHash>
+#include <QSet>
 #include <QtEndian>
 #include <cerrno>
 #include <iconv.h>
@@ -32,9 +33,21 @@ QByteArray iconvName(int codePage)
 
 // One converter per code page for the life of the process; iconv_open reads
 // its tables from disk, so opening per run of text would be slow.
+// Closed at exit, so that leak checkers see them returned.
+struct Converters : QHash<int, iconv_t> {
+    ~Converters()
+    {
+        // A code page iconv lacks shares the converter of 1252.
+        QSet<iconv_t> distinct(cbegin(), cend());
+        for (iconv_t cd : std::as_const(distinct))
+            if (cd != iconv_t(-1))
+                iconv_close(cd);
+    }
+};
+
 iconv_t converter(int codePage)
 {
-    static QHash<int, iconv_t> open;
+    static Converters open;
     auto it = open.find(codePage);
     if (it != open.end())
         return *it;

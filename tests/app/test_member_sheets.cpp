@@ -49,7 +49,7 @@ const QList<QStringList> kOfficeList{
      QStringLiteral("Kan Grubu")},
     {QStringLiteral("1"), QStringLiteral("Ayşe Yılmaz"), QStringLiteral("10000000146"), QStringLiteral("0532 000 00 01"), QStringLiteral("A Rh+")},
     {QStringLiteral("2"), QStringLiteral("Şükrü Öğüt"), QString(), QStringLiteral("0532 000 00 02"), QStringLiteral("0 Rh-")},
-    {QStringLiteral("3"), QStringLiteral("Hatalı Kimlik"), QStringLiteral("12345678901"), QString(), QString()},
+    {QStringLiteral("3"), QStringLiteral("Hatalı Kimlik"), QStringLiteral("12345678901"), QString(), QStringLiteral("C+")},
 };
 
 } // namespace
@@ -81,17 +81,34 @@ private slots:
             phone->setCurrentIndex(phone->findData(QStringLiteral("Gsm")));
             for (int r = 1; r < w->Grid1->rowCount(); ++r)
                 statuses << w->Grid1->item(r, 0)->text();
+            // A skipped row's reasons in full, one under the other, for the row selected.
+            w->Grid1->setCurrentCell(3, 2);
+            const QStringList detail = w->Label2->text().split(QLatin1Char('\n'));
+            QCOMPARE(detail.size(), 3);
+            QCOMPARE(detail[0], QStringLiteral("Satır 5 – Aktarılmayacak:"));
+            QCOMPARE(detail[1], QStringLiteral("• Kan Grubu: \"C+\" kan grupları listesinde yok"));
+            QVERIFY2(detail[2].startsWith(QStringLiteral("• Kimlik No: \"12345678901\" geçerli bir T.C. kimlik numarası değil")),
+                     qPrintable(detail[2]));
+            w->Grid1->setCurrentCell(2, 2);
+            QCOMPARE(w->Label2->text(), QStringLiteral("Satır 4 – Yeni üye olarak eklenecek (Kayıt No 2)."));
             m_ui->answers << QMessageBox::Yes;
             w->Button2Click();
+            // Afterwards the rows are checked against the register as it now
+            // is, the hand-made mapping kept: the member without identity
+            // number or birth year cannot be matched, so it would come again,
+            // numbered after the one just added.
+            QCOMPARE(qobject_cast<QComboBox *>(w->Grid1->cellWidget(0, 4))->currentData().toString(), QStringLiteral("Gsm"));
+            QCOMPARE(w->Grid1->item(2, 0)->text(), QStringLiteral("Eklenecek (Kayıt No 3)"));
         };
         AnaMenu1->UyeAktar1Click();
         QCOMPARE(statuses.size(), 3);
         QCOMPARE(statuses[0], QStringLiteral("Güncellenecek (Kayıt No 1)"));
         QCOMPARE(statuses[1], QStringLiteral("Eklenecek (Kayıt No 2)"));
-        QVERIFY2(statuses[2].startsWith(QStringLiteral("Aktarılmayacak: Kimlik No")), qPrintable(statuses[2]));
+        QVERIFY2(statuses[2].startsWith(QStringLiteral("Aktarılmayacak: Kan Grubu: \"C+\" kan grupları listesinde yok; Kimlik No")),
+                 qPrintable(statuses[2]));
         QVERIFY(m_ui->boxes.size() >= 2);
         QVERIFY(m_ui->boxes[0].text.startsWith(QStringLiteral("1 üye eklenecek, 1 üye güncellenecek, 1 satır aktarılmayacak.")));
-        QVERIFY(m_ui->boxes[1].text.contains(QStringLiteral("satır 5: Kimlik No")));
+        QVERIFY(m_ui->boxes[1].text.contains(QStringLiteral("satır 5: Kan Grubu: \"C+\" kan grupları listesinde yok; Kimlik No")));
         // The member cursor shows the import at once.
         TTable *members = UyeKayitForm1->Table1;
         QCOMPARE(members->RecordCount(), 2);

@@ -48,3 +48,17 @@ ws.append(["Adı Soyadı", "Kayıt No"])
 for i in range(6000):
     ws.append(["Üye Adı Soyadı %05d" % i, i + 1])
 wb.save(os.path.join(out, "long.xlsx"))
+
+# Formulas with every kind of result, under a header merged over two
+# columns: their writer's saved results are what a reader should see.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Formüller"
+ws.append(["Adı Soyadı", "Hitap", "Kısa", "Aidat", "İki Katı", "Giriş", "Ertesi Gün", "Borçlu", "Hata"])
+ws.merge_cells("I1:J1")
+ws.append(["Ayşe Yılmaz", '=A2&" Hanım"', '=LOWER("ABC")&"-1"', 1234.5, "=D2*2", datetime.date(2020, 1, 31), "=F2+1",
+           "=D2>1000", "=1/0"])
+ws.append(["Uzun Yazı", '=REPT("ş",5000)'])
+for cell in ("F2", "G2"):
+    ws[cell].number_format = "DD.MM.YYYY"
+wb.save(os.path.join(out, "formulas.xlsx"))

@@ -208,8 +208,7 @@ private slots:
         QTest::newRow("openpyxl xlsx") << QString() << "xlsx" << false << true;
         QTest::newRow("LibreOffice xlsx") << "xlsx:Calc MS Excel 2007 XML" << "xlsx" << true << true;
         QTest::newRow("LibreOffice ods") << "ods" << "ods" << true << true;
-        // libfreexl gives no formula results, nor merged ranges.
-        QTest::newRow("LibreOffice xls") << "xls:MS Excel 97" << "xls" << false << false;
+        QTest::newRow("LibreOffice xls") << "xls:MS Excel 97" << "xls" << true << true;
     }
     void officeWorkbook()
     {
@@ -243,12 +242,54 @@ private slots:
         if (formulaValues)
             QCOMPARE(rows[4][5].toDouble(), 2469.0);
         QCOMPARE(reader->Rows(0, 2).size(), 2);
+        // The preview's first rows, read by a reader that has not seen the whole sheet.
+        const SheetRows firstRows = SheetReader::Open(path)->Rows(0, 2);
+        QCOMPARE(firstRows.size(), 2);
+        QCOMPARE(firstRows[1], rows[1]);
         QCOMPARE(reader->Rows(1).value(0).value(0).toString(), QStringLiteral("yalnız başlık"));
         QCOMPARE(MemberColumns::HeaderRow(rows), 1);
         QCOMPARE(MemberColumns::GuessAll(rows[1]),
                  (QStringList{QString(), QStringLiteral("AdiSoyadi"), QStringLiteral("KimlikNo"), QStringLiteral("Dyili"),
                               QStringLiteral("Gsm"), QStringLiteral("Aidat"), QString(), QString()})
                      .mid(0, rows[1].size()));
+    }
+
+    // The results LibreOffice saves with formulas of every kind, in each of
+    // its formats; a header merged over two columns.
+    void formulaResults_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QVariant>("truth");
+        const QVariant dogru(QStringLiteral("DOĞRU"));
+        QTest::newRow("LibreOffice xls") << "xls:MS Excel 97" << "xls" << dogru;
+        QTest::newRow("LibreOffice xlsx") << "xlsx:Calc MS Excel 2007 XML" << "xlsx" << dogru;
+        // In its own format LibreOffice saves a comparison's result as the number 1.
+        QTest::newRow("LibreOffice ods") << "ods" << "ods" << QVariant(1.0);
+    }
+    void formulaResults()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        QFETCH(QVariant, truth);
+        if (soffice().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString path = fixtureAs(QStringLiteral("formulas.xlsx"), filter, suffix);
+        QVERIFY(!path.isEmpty());
+        const SheetRows rows = SheetReader::Open(path)->Rows(0);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].value(8).toString(), QStringLiteral("Hata"));
+        QCOMPARE(rows[0].value(9).toString(), QStringLiteral("Hata"));
+        const QVariantList &first = rows[1];
+        QCOMPARE(first.value(0).toString(), QStringLiteral("Ayşe Yılmaz"));
+        QCOMPARE(first.value(1), QVariant(QStringLiteral("Ayşe Yılmaz Hanım")));
+        QCOMPARE(first.value(2), QVariant(QStringLiteral("abc-1")));
+        QCOMPARE(first.value(4), QVariant(2469.0));
+        QCOMPARE(first.value(5), QVariant(QDate(2020, 1, 31)));
+        QCOMPARE(first.value(6), QVariant(QDate(2020, 2, 1)));
+        QCOMPARE(first.value(7), truth);
+        QCOMPARE(first.value(8), QVariant(QStringLiteral("#DIV/0!")));
+        QCOMPARE(rows[2].value(1), QVariant(QString(5000, QChar(0x015F))));
     }
 
     // Every value of a long sheet, wherever the pieces it is read in end.
@@ -307,6 +348,42 @@ private slots:
         f.write(bytes);
         f.close();
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, SheetReader::Open(path)->Rows(0));
+    }
+
+    // A LibreOffice .xls damaged in many places: each is read as far as it
+    // goes or refused, and nothing is read from outside the file (the
+    // sanitizer run would stop on it).
+    void damagedXls()
+    {
+        if (soffice().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString path = converted(fixture(QStringLiteral("office.xlsx")), QStringLiteral("xls:MS Excel 97"), QStringLiteral("xls"));
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray good = source.readAll();
+        const QString damaged = QDir(m_dir.path()).filePath(QStringLiteral("damaged.xls"));
+        int read = 0, refused = 0;
+        for (int i = 0; i < 300; ++i) {
+            QByteArray bytes = good;
+            // A run of changed bytes somewhere after the compound document's header.
+            const qsizetype at = 512 + qsizetype(i) * 7919 % (bytes.size() - 520);
+            for (int k = 0; k <= i % 8; ++k)
+                bytes[at + k] = char(0xFF - 37 * k - i);
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            try {
+                const auto reader = SheetReader::Open(damaged);
+                for (int sheet = 0; sheet < reader->SheetNames().size(); ++sheet)
+                    reader->Rows(sheet);
+                ++read;
+            } catch (const EDatabaseError &) {
+                ++refused;
+            }
+        }
+        QCOMPARE(read + refused, 300);
+        QVERIFY(read > 0);
     }
 
     void datesAndAmounts()
