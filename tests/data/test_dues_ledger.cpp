@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(memberTotals(2), qMakePair(100.0, 45.0));
         agree();
         // With the receipt cancelled, what was typed by hand stays, and keeps the run.
-        CancelReceipt(dir(), r.series, r.number);
+        CancelReceipt(dir(), r.series, r.number, QStringLiteral("Yanlış tutar"));
         QCOMPARE(memberTotals(2), qMakePair(100.0, 5.0));
         agree();
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, TakeBackAssessment(dir(), run));

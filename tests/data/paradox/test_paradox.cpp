@@ -756,7 +756,7 @@ private slots:
         for (auto it = before.begin(); it != before.end(); ++it)
             QCOMPARE(after.value(QStringLiteral("Eski/") + it.key()), it.value());
         QCOMPARE(QDir(m_old).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList({"Aidat.db", "Dernek.db", "Eski", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db", "Tahakkuk.db", "Uye.db", "UyeForm.qpf",
+                 QStringList({"Aidat.db", "AlindiBelgesi.qpf", "BorcHatirlatma.qpf", "BorcluUyeler.qpf", "Dernek.db", "Eski", "Ilce.db", "Mahal.db", "Makbuz.db", "Odeme.db", "Sehir.db", "Tahakkuk.db", "Uye.db", "UyeForm.qpf",
                               "UyeKayitDefteri.qpf", "UyeList.qpf", "UyeSayilari.qpf"}));
         QCOMPARE(openTable(m_old, "Uye.db")->RecordCount(), 15000);
         QCOMPARE(openTable(m_old, "Aidat.db")->RecordCount(), 2);
