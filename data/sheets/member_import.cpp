@@ -84,6 +84,19 @@ QString fromList(const QString &text, const QList<QPair<QString, QStringList>> &
     return QString();
 }
 
+// A sheet's totals line ("TOPLAM", "Genel Toplam:") in the name column: a
+// sum under the list, not a member.
+bool isTotalsLine(const QString &name)
+{
+    QString s = turkishUpper(name.simplified());
+    while (s.endsWith(QLatin1Char(':')))
+        s.chop(1);
+    static const QStringList labels{QStringLiteral("TOPLAM"),      QStringLiteral("GENEL TOPLAM"),
+                                    QStringLiteral("ARA TOPLAM"),  QStringLiteral("TOPLAMLAR"),
+                                    QStringLiteral("YEKÛN"),       QStringLiteral("YEKUN")};
+    return labels.contains(s.trimmed());
+}
+
 // The key a member is matched by when no identity number is given.
 QString nameKey(const QString &name, double birthYear)
 {
@@ -310,6 +323,8 @@ MemberImport::MemberImport(const QString &folder, const RowSource &rows, int hea
             row.problems << QStringLiteral("Eşlenen sütunlarda değer yok");
         if (!match && name.isEmpty())
             row.problems << QStringLiteral("Adı Soyadı boş");
+        else if (isTotalsLine(name))
+            row.problems << QStringLiteral("Toplam satırı; üye değil");
         const QString nationality = values.contains(QStringLiteral("Uyrugu")) ? values.value(QStringLiteral("Uyrugu")).toString()
                                     : match                                ? match->nationality
                                     : fields.contains(QStringLiteral("Uyrugu")) ? QString()

@@ -442,6 +442,7 @@ private slots:
             QStringLiteral("Tutar Yanlış;;1970;;;on lira;;"),                                 // 10: amount
             QStringLiteral("yeni üye;;1990;;;;;"),                                            // 11: same as row 4
             QStringLiteral(";;1970;0544;;;;"),                                                // 12: no name
+            QStringLiteral("Genel Toplam:;;;;;1.334,50;;"),                                   // 13: the sum below
         });
         const auto reader = SheetReader::Open(path);
         const SheetRows rows = reader->Rows(0);
@@ -460,7 +461,8 @@ private slots:
         QCOMPARE(bySheetRow[4].kayitNo, 9.0);
         const QList<QPair<int, QString>> problems{
             {6, "10. hanesi tutmuyor"}, {7, "en çok 50 karakter"}, {8, "kan grupları listesinde yok"},
-            {9, "geçerli bir tarih değil"}, {10, "bir tutar değil"}, {11, "4. satırdaki üyeyle aynı"}, {12, "Adı Soyadı boş"}};
+            {9, "geçerli bir tarih değil"}, {10, "bir tutar değil"}, {11, "4. satırdaki üyeyle aynı"}, {12, "Adı Soyadı boş"},
+            {13, "Toplam satırı"}};
         for (const auto &[row, why] : problems) {
             QCOMPARE(bySheetRow[row].action, MemberImport::raSkip);
             QVERIFY2(bySheetRow[row].problems.join(QLatin1Char(';')).contains(why), qPrintable(bySheetRow[row].problems.join(QLatin1Char(';'))));
@@ -469,7 +471,7 @@ private slots:
         const auto summary = import.Apply();
         QCOMPARE(summary.added, 1);
         QCOMPARE(summary.updated, 2);
-        QCOMPARE(summary.skipped, 7);
+        QCOMPARE(summary.skipped, 8);
         QVERIFY(summary.Text().contains(QStringLiteral("satır 8: Kan Grubu: \"C+\" kan grupları listesinde yok")));
         const QStringList after = memberRows(folder);
         QCOMPARE(after.size(), before.size() + 1);
