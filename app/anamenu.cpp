@@ -118,6 +118,13 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     command(ui->BorcluUyeler1, &TAnaMenu1::BorcluUyeler1Click);
     command(ui->BorcHatirlatma1, &TAnaMenu1::BorcHatirlatma1Click);
     command(ui->AidatDenetimi1, &TAnaMenu1::AidatDenetimi1Click);
+    // The dues templates open in the designer, so an office can move them
+    // onto its own pre-printed forms.
+    for (const auto &[action, file] : {std::pair{ui->MakbuzSablonu1, "AlindiBelgesi.qpf"},
+                                       std::pair{ui->BorcluSablonu1, "BorcluUyeler.qpf"},
+                                       std::pair{ui->HatirlatmaSablonu1, "BorcHatirlatma.qpf"}})
+        connect(action, &QAction::triggered, this,
+                [this, file] { Guarded([&] { UyeKayitForm1->EditTemplate(QLatin1String(file)); }); });
     command(ui->Hakknda1, &TAnaMenu1::Hakknda1Click);
     command(ui->Orvanta1, &TAnaMenu1::Orvanta1Click);
     command(ui->TakvimMenu, &TAnaMenu1::TakvimMenuClick);
@@ -139,7 +146,8 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     });
     // Printing and checking the dues only read them.
     RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1, ui->UyeAktar1, ui->AidatTahakkuku1, ui->Tahsilat1,
-                                        ui->MakbuzIptali1});
+                                        ui->MakbuzIptali1, ui->MakbuzSablonu1, ui->BorcluSablonu1,
+                                        ui->HatirlatmaSablonu1});
 }
 
 TAnaMenu1::~TAnaMenu1() = default;

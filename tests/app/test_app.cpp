@@ -157,7 +157,7 @@ private slots:
             {"Aidat",
              {"AidatTahakkuku1=Aidat Tahakkuku...", "Tahsilat1=Tahsilat...", "MakbuzIptali1=Makbuz İptali...", "=",
               "BorcluUyeler1=Borçlu Üyeler...", "BorcHatirlatma1=Borç Hatırlatma...", "=",
-              "AidatDenetimi1=Aidat hesaplarını denetle"}},
+              "AidatDenetimi1=Aidat hesaplarını denetle", "=", "=Şablonları Düzenle"}},
             {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},
             {"Çıkış", {}}};

@@ -13,6 +13,7 @@
 #include "makbuz_iptal.h"
 #include "old_tables.h"
 #include "program_session.h"
+#include "report/designer/designer_form.h"
 #include "register_access.h"
 #include "tahsilat.h"
 #include "uye_secici.h"
@@ -184,7 +185,8 @@ private slots:
         m_ui->answers << QMessageBox::Yes;
         startUp();
         QVERIFY(RegisterAccess::ReadOnly());
-        for (const char *name : {"AidatTahakkuku1", "Tahsilat1", "MakbuzIptali1"}) {
+        for (const char *name : {"AidatTahakkuku1", "Tahsilat1", "MakbuzIptali1", "MakbuzSablonu1", "BorcluSablonu1",
+                                 "HatirlatmaSablonu1"}) {
             QVERIFY2(!menuItem(name)->isEnabled(), name);
             QCOMPARE(menuItem(name)->toolTip(), RegisterAccess::ReadOnlyReason());
         }
@@ -201,6 +203,27 @@ private slots:
         QVERIFY2(m_ui->errors().isEmpty(), qPrintable(joined(m_ui->errors())));
         QCOMPARE(pages.size(), 1);
         QVERIFY(joined(pages[0]).contains(QStringLiteral("Ayşe Demir")));
+    }
+
+    // The dues templates open in the designer from the menu, each its own
+    // file, so an office can move them onto its pre-printed forms.
+    void duesTemplatesOpenInTheDesigner()
+    {
+        start();
+        QStringList titles;
+        for (const char *name : {"MakbuzSablonu1", "BorcluSablonu1", "HatirlatmaSablonu1"}) {
+            m_ui->modalActions << [&titles](QDialog *dialog) {
+                auto *designer = qobject_cast<TqpDesignerForm *>(dialog);
+                QVERIFY(designer);
+                titles << designer->windowTitle();
+                designer->ExitBClick();
+            };
+            menuItem(name)->trigger();
+        }
+        QCOMPARE(titles, (QStringList{QStringLiteral("Rapor düzenleyici - AlindiBelgesi.qpf"),
+                                      QStringLiteral("Rapor düzenleyici - BorcluUyeler.qpf"),
+                                      QStringLiteral("Rapor düzenleyici - BorcHatirlatma.qpf")}));
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(joined(m_ui->errors())));
     }
 
     void assessmentThroughTheWindow()
