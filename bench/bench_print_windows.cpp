@@ -9,6 +9,7 @@
 
 #include "anamenu.h"
 #include "application.h"
+#include "engine_scope.h"
 #include "forms.h"
 #include "member_generator.h"
 #include "member_session.h"
@@ -37,19 +38,6 @@
 #include <cstdio>
 
 namespace {
-
-// The process's own high-water mark. Not getrusage: across exec it keeps
-// the parent's peak, which here held the photo being made.
-double peakMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 constexpr int kRuns = 5;
 
