@@ -549,6 +549,9 @@ void TqpEMFPages::loadCurrentFormat(QIODevice &s, int version, quint8 compressed
             checkPaper(info);
             const QByteArray bytes = readTo(s, end);
             info.Stream = newStream();
+            // Every page of a loaded report is held at once: the page keeps
+            // the bytes as read, and a buffer grown by writing gives its
+            // spare room back.
             if (compressed == kPlain) {
                 info.Stream->write(bytes);
             } else if (qpCompressor) {
@@ -557,6 +560,7 @@ void TqpEMFPages::loadCurrentFormat(QIODevice &s, int version, quint8 compressed
                 source.open(QIODevice::ReadOnly);
                 qpCompressor->DeCompress(source, *info.Stream);
             }
+            info.Stream->buffer().squeeze();
             fillPrinterInfo(info);
         } catch (const EqpError &e) {
             pageError(n, e);
