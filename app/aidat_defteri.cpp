@@ -19,21 +19,48 @@ QString Folder() { return QDir::currentPath(); }
 
 bool SettleMemberWindow() { return UyeKayitForm1->SettleChanges(); }
 
+namespace {
+
+// Every open cursor of every window over the table `file`.
+QList<TTable *> openTables(const char *file)
+{
+    QList<TTable *> tables;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (TTable *table : window->findChildren<TTable *>())
+            if (table->Active() && table->TableName.compare(QLatin1String(file), Qt::CaseInsensitive) == 0)
+                tables << table;
+    return tables;
+}
+
+void reopen(TTable *table)
+{
+    const TBookmark at = table->GetBookmark();
+    table->Close();
+    table->Open();
+    if (table->BookmarkValid(at))
+        table->GotoBookmark(at);
+}
+
+} // namespace
+
 void Reread()
 {
     // Members before their dues, so a dues cursor following a member finds
     // it again.
     for (const char *file : {"Uye.db", "Aidat.db"})
-        for (QWidget *window : QApplication::topLevelWidgets())
-            for (TTable *table : window->findChildren<TTable *>()) {
-                if (!table->Active() || table->TableName.compare(QLatin1String(file), Qt::CaseInsensitive) != 0)
-                    continue;
-                const TBookmark at = table->GetBookmark();
-                table->Close();
-                table->Open();
-                if (table->BookmarkValid(at))
-                    table->GotoBookmark(at);
-            }
+        for (TTable *table : openTables(file))
+            reopen(table);
+}
+
+void Reread(double kayitNo)
+{
+    // A payment adds no member and removes none: the member's own row is
+    // all that changed among them, and reading every member again would
+    // cost seconds in a large register.
+    for (TTable *table : openTables("Uye.db"))
+        table->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
+    for (TTable *table : openTables("Aidat.db"))
+        reopen(table);
 }
 
 void AttachTables() { new TDuesTables(UyeKayitForm1, QString()); }

@@ -21,6 +21,9 @@ bool SettleMemberWindow();
 // Every window's open cursor over the members or their dues reads the
 // tables again, on the row it was on, so the totals shown are the books'.
 void Reread();
+// The same after a change of one member's books (a payment): the members'
+// cursors read that member's row alone, the dues cursors read theirs again.
+void Reread(double kayitNo);
 
 // Gives the registration window's report the dues tables to print from;
 // called once, at start-up.

@@ -141,7 +141,7 @@ void TTahsilatForm1::TahsilEt1Click()
     if (!AidatDefteri::SettleMemberWindow())
         return;
     const DuesLedger::Receipt receipt = DuesLedger::Pay(AidatDefteri::Folder(), payment);
-    AidatDefteri::Reread();
+    AidatDefteri::Reread(payment.kayitNo);
     TutarKutusu->clear();
     showMember(payment.kayitNo);
     const QString said = QStringLiteral("%1 serisi %2 numaralı makbuz kesildi: %3 (%4).")
