@@ -5,6 +5,7 @@
 #include "member_generator.h"
 #include "data_source.h"
 #include "member_store.h"
+#include "peak_memory.h"
 #include "table.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -140,8 +140,6 @@ int main(int argc, char **argv)
     walkWithDues(1000);
     walkWithDues(4000);
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB (target 200 MB)\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory: %.1f MB (target 200 MB)\n", peakMB());
     return 0;
 }

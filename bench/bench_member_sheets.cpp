@@ -7,6 +7,7 @@
 #include "member_generator.h"
 #include "member_import.h"
 #include "member_store.h"
+#include "peak_memory.h"
 #include "table.h"
 
 #include <QCoreApplication>
@@ -21,13 +22,6 @@
 namespace {
 
 const int kMembers = 100000;
-
-double peakMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 double ms(const QElapsedTimer &t)
 {
