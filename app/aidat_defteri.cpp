@@ -32,15 +32,6 @@ QList<TTable *> openTables(const char *file)
     return tables;
 }
 
-void reopen(TTable *table)
-{
-    const TBookmark at = table->GetBookmark();
-    table->Close();
-    table->Open();
-    if (table->BookmarkValid(at))
-        table->GotoBookmark(at);
-}
-
 } // namespace
 
 void Reread()
@@ -49,7 +40,7 @@ void Reread()
     // it again.
     for (const char *file : {"Uye.db", "Aidat.db"})
         for (TTable *table : openTables(file))
-            reopen(table);
+            table->Refresh();
 }
 
 void Reread(double kayitNo)
@@ -60,7 +51,7 @@ void Reread(double kayitNo)
     for (TTable *table : openTables("Uye.db"))
         table->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
     for (TTable *table : openTables("Aidat.db"))
-        reopen(table);
+        table->Refresh();
 }
 
 void AttachTables() { new TDuesTables(UyeKayitForm1, QString()); }

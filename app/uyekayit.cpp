@@ -540,11 +540,7 @@ void TUyeKayitForm1::showDuesPage()
     if (m_reloadDues && Table2->State() == dsBrowse) {
         // The carried-over row the books added is read with the others.
         m_reloadDues = false;
-        const TBookmark mark = Table2->GetBookmark();
-        Table2->Close();
-        Table2->Open();
-        if (Table2->BookmarkValid(mark))
-            Table2->GotoBookmark(mark);
+        Table2->Refresh();
         return; // reopening showed the page again
     }
     const TField *aidat = Table2->FieldByName(QStringLiteral("Aidat"));

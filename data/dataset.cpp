@@ -299,6 +299,15 @@ QVariant TDataSet::OldValue(const TField *field) const
     return rec < 0 ? QVariant() : m_records[rec].data.value(m_fieldColumn[field->Index()]);
 }
 
+void TDataSet::Refresh()
+{
+    const TBookmark mark = GetBookmark();
+    Close();
+    Open();
+    if (BookmarkValid(mark))
+        GotoBookmark(mark);
+}
+
 void TDataSet::RefreshRecords(const QString &fieldName, const QVariant &value)
 {
     checkActive();

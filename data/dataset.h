@@ -161,6 +161,10 @@ public:
     // operator changed and takes the rest. Records are not added or
     // removed, and the cursor does not move, so details stay as they are.
     void RefreshRecords(const QString &fieldName, const QVariant &value);
+    // Reads every record again, as another writer may have added, changed or
+    // removed some, and comes back to the same record when it still exists.
+    // A pending edit is dropped: settle it first.
+    void Refresh();
 
     // A second restriction on what the cursor shows, beside the filter
     // expression and whether or not Filtered is on: a record shows only when

@@ -102,11 +102,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
         // Reads the table again, as another program may have changed it, and
         // comes back to the same record when it still exists.
         ds->CheckBrowseMode();
-        const TBookmark mark = ds->GetBookmark();
-        ds->Close();
-        ds->Open();
-        if (ds->BookmarkValid(mark))
-            ds->GotoBookmark(mark);
+        ds->Refresh();
         break;
     }
     }
