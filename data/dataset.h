@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QVector>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +39,12 @@ struct TBookmark {
 class TDataSet : public QObject {
     Q_OBJECT
 public:
+    // One stored record as the cursor keeps it: the storage's id and the values.
+    struct Record {
+        qint64 id;
+        PackedRow data;
+    };
+
     explicit TDataSet(QObject *parent = nullptr);
     ~TDataSet() override;
 
@@ -191,11 +196,6 @@ signals:
     void notifyDetails();
 
 protected:
-    struct Record {
-        qint64 id;
-        PackedRow data;
-    };
-
     // Opens the storage, returns its columns and fills `records` in stored order.
     virtual QList<TColumnDef> InternalOpen(std::vector<Record> &records) = 0;
     virtual void InternalClose() = 0;
@@ -208,8 +208,15 @@ protected:
     // Stored order key column (-1: order of arrival).
     virtual int KeyColumn() const = 0;
     virtual double InternalMaxValue(int column) const = 0;
-    // The stored record with the id as it is now, or nothing when it is gone.
-    virtual std::optional<PackedRow> InternalReadRecord(qint64 id) = 0;
+    // The stored records with these ids as they are now; gone ones are left out.
+    virtual std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) = 0;
+    // Another writer added, changed or removed the records with these ids:
+    // they are read again and shown where their order puts them. The cursor
+    // stays on its record (on the one after it when that is gone), and a
+    // record being inserted or edited keeps what the operator typed; the
+    // edited record itself is read again only once it is settled, so that
+    // saving it is still checked against the other change.
+    void RecordsChangedElsewhere(const std::vector<qint64> &ids);
 
 private:
     friend class TDataSource;
@@ -262,4 +269,5 @@ private:
     int m_disableCount = 0;
     quint64 m_recordsVersion = 0;
     bool m_inCalc = false;
+    std::vector<qint64> m_changedWhileEdited; // changed elsewhere while being edited here
 };
