@@ -260,26 +260,32 @@ QVector<QVariant> TDataSet::RecordValues(int row)
     return values;
 }
 
+int TDataSet::storedColumn(const QString &fieldName) const
+{
+    const int col = m_fieldColumn[FieldByName(fieldName)->Index()];
+    if (col < 0)
+        throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(fieldName));
+    return col;
+}
+
 double TDataSet::MaxValue(const QString &fieldName) const
 {
     checkActive();
-    const TField *f = FieldByName(fieldName);
-    const int col = m_fieldColumn[f->Index()];
-    if (col < 0)
-        throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(fieldName));
-    return InternalMaxValue(col);
+    return InternalMaxValue(storedColumn(fieldName));
+}
+
+double TDataSet::NextNumber(const QString &fieldName) const
+{
+    checkActive();
+    return InternalNextNumber(storedColumn(fieldName));
 }
 
 QList<QVariantList> TDataSet::StoredValues(const QStringList &fieldNames, bool exceptPending) const
 {
     checkActive();
     QList<int> columns;
-    for (const QString &name : fieldNames) {
-        const int col = m_fieldColumn[FieldByName(name)->Index()];
-        if (col < 0)
-            throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(name));
-        columns << col;
-    }
+    for (const QString &name : fieldNames)
+        columns << storedColumn(name);
     const bool pending = exceptPending && (m_state == dsEdit || m_state == dsInsert);
     QList<QVariantList> rows;
     rows.reserve(qsizetype(m_records.size()));
@@ -314,11 +320,8 @@ void TDataSet::Refresh()
 void TDataSet::RefreshRecords(const QString &fieldName, const QVariant &value)
 {
     checkActive();
-    const TField *key = FieldByName(fieldName);
-    const int col = m_fieldColumn[key->Index()];
-    if (col < 0)
-        throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(fieldName));
-    const QVariant wanted = key->coerce(value);
+    const int col = storedColumn(fieldName);
+    const QVariant wanted = FieldByName(fieldName)->coerce(value);
     std::vector<qint64> ids;
     for (const Record &rec : m_records)
         if (compareValues(rec.data.value(col), wanted) == 0)

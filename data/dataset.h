@@ -154,6 +154,11 @@ public:
     // Largest value of a stored numeric field over every record, whatever
     // the filter or master link hides; 0 when there is none.
     double MaxValue(const QString &fieldName) const;
+    // The number a new record takes in a stored numeric field: one past the
+    // largest of every record, or the next of the storage's own counter for
+    // the field where it keeps one, so that users working at once never get
+    // the same number.
+    double NextNumber(const QString &fieldName) const;
     // The stored fields named, of every stored record whatever the filter or
     // master link hides, in stored order; the record being edited or
     // inserted is left out when `exceptPending`.
@@ -208,6 +213,7 @@ protected:
     // Stored order key column (-1: order of arrival).
     virtual int KeyColumn() const = 0;
     virtual double InternalMaxValue(int column) const = 0;
+    virtual double InternalNextNumber(int column) const { return InternalMaxValue(column) + 1.0; }
     // The stored records with these ids as they are now; gone ones are left out.
     virtual std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) = 0;
     // Another writer added, changed or removed the records with these ids:
@@ -223,6 +229,8 @@ private:
     void checkActive() const;
     void checkEditing() const;
     void checkModifiable() const;
+    // The storage column of a stored field; raises for a calculated one.
+    int storedColumn(const QString &fieldName) const;
     void createFields(const QList<TColumnDef> &columns);
     void rebuildView();
     const TField *masterLink(int &column) const;

@@ -117,24 +117,6 @@ const char *const kKeptTyping = "Girilen bilgiler kaybolmadı, kaydedilmeyi bekl
     fail(file, error.nativeErrorCode().toInt(), error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
 
-// Julian day of an ISO date (yyyy-mm-dd), or 0 when it is not one.
-qint32 julianDayOf(const char *s, int n)
-{
-    if (n != 10 || s[4] != '-' || s[7] != '-')
-        return 0;
-    auto digits = [s](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return -1;
-            v = v * 10 + (s[i] - '0');
-        }
-        return v;
-    };
-    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
-    return d.isValid() ? qint32(d.toJulianDay()) : 0;
-}
-
 void exec(QSqlQuery &q, const QString &file)
 {
     if (!q.exec())
@@ -330,12 +312,9 @@ void TSqliteTableStore::readRows(std::vector<Record> &records, const std::vector
             case ftFloat:
             case ftCurrency: row.number(sqlite3_column_double(stmt, col)); break;
             case ftGraphic: sqlite3_column_int(stmt, col) ? row.blobPresent() : row.null(); break;
-            case ftDate: {
-                const auto *s = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-                const qint32 jd = julianDayOf(s, sqlite3_column_bytes(stmt, col));
-                jd ? row.date(jd) : row.null();
+            case ftDate:
+                row.isoDate(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)), sqlite3_column_bytes(stmt, col));
                 break;
-            }
             default: {
                 const auto *s = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
                 const int n = sqlite3_column_bytes(stmt, col);

@@ -1,5 +1,8 @@
 #include "table.h"
 
+#include "db_error.h"
+#include "register_location.h"
+#include "server/server_table_store.h"
 #include "sqlite_table_store.h"
 
 #include <QDir>
@@ -41,8 +44,27 @@ void TTable::SetUserVersion(const QString &path, int version)
 
 QList<TColumnDef> TTable::InternalOpen(std::vector<Record> &records)
 {
-    auto store = std::make_unique<TSqliteTableStore>(FilePath(), TableName, LockTimeoutMs, ReadOnly);
+    // A table without a folder of its own is the current register's.
+    const QString where = DatabaseName.isEmpty() ? RegisterLocation::Current() : DatabaseName;
+    std::unique_ptr<TTableStore> store;
+    if (RegisterLocation::IsServer(where))
+        store = std::make_unique<TServerTableStore>(where, TableName, ReadOnly);
+    else
+        store = std::make_unique<TSqliteTableStore>(FilePath(), TableName, LockTimeoutMs, ReadOnly);
     m_columns = store->Open(records);
+    if (const QString why = store->ReadOnlyReason(); !why.isEmpty()) {
+        ReadOnly = true;
+        ReadOnlyReason = why;
+    }
+    store->OnChangedElsewhere = [this](const std::vector<qint64> &ids) {
+        // Heard between the operator's actions: a failure to read now shows
+        // again at the next action that needs the server.
+        try {
+            RecordsChangedElsewhere(ids);
+        } catch (const EDatabaseError &e) {
+            qWarning("%s", e.what());
+        }
+    };
     m_store = std::move(store);
     return m_columns;
 }
@@ -77,6 +99,11 @@ int TTable::KeyColumn() const
 double TTable::InternalMaxValue(int column) const
 {
     return m_store->MaxValue(column);
+}
+
+double TTable::InternalNextNumber(int column) const
+{
+    return m_store->NextNumber(column);
 }
 
 std::vector<TDataSet::Record> TTable::InternalReadRecords(const std::vector<qint64> &ids)

@@ -45,6 +45,7 @@ protected:
     QByteArray InternalLoadBlob(qint64 id, int column) override;
     int KeyColumn() const override;
     double InternalMaxValue(int column) const override;
+    double InternalNextNumber(int column) const override;
     std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) override;
     // The stored columns, in their order: what InternalPost receives.
     const QList<TColumnDef> &StoredColumns() const { return m_columns; }

@@ -28,6 +28,8 @@ public:
     // The column that orders the records (-1: order of arrival).
     virtual int KeyColumn() const = 0;
     virtual double MaxValue(int column) const = 0;
+    // See TDataSet::NextNumber.
+    virtual double NextNumber(int column) { return MaxValue(column) + 1.0; }
     // The records with these ids as they are now; gone ones are left out.
     virtual std::vector<Record> ReadRecords(const std::vector<qint64> &ids) = 0;
     // Why the table may only be read though it was not opened read-only
