@@ -10,11 +10,13 @@
 #include "identity_number.h"
 #include "member_store.h"
 #include "pg_server.h"
+#include "register_location.h"
 #include "register_lock.h"
 #include "server/server_connection.h"
 #include "server/server_schema.h"
 #include "table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -1042,6 +1044,29 @@ private slots:
         QCOMPARE(visibleNames(*openTable(where(), QStringLiteral("Uye.db"))), QStringList({"Ali Bey", "Veli Can"}));
         mine->First();
         QCOMPARE(mine->FieldByName(QStringLiteral("Aidat"))->AsFloat(), 100.0);
+    }
+
+    // A table named without a folder is the current register's: the server
+    // when the program runs on one, else the working folder.
+    void tableWithoutAFolderIsTheCurrentRegisters()
+    {
+        addMember(*openTable(where(), QStringLiteral("Uye.db")), 1, QStringLiteral("Ali"));
+        const QString workingFolder = QDir::currentPath();
+        RegisterLocation::SetCurrent(where());
+        QTemporaryDir elsewhere; // a working folder without the register, on a server
+        QVERIFY(QDir::setCurrent(server() ? elsewhere.path() : where()));
+        QString names, error;
+        {
+            TTable t;
+            t.TableName = QStringLiteral("Uye.db");
+            error = errorOf([&] { t.Open(); });
+            if (error.isEmpty())
+                names = visibleNames(t).join(QLatin1Char(','));
+        }
+        QDir::setCurrent(workingFolder);
+        RegisterLocation::SetCurrent(QString());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(names, QStringLiteral("Ali"));
     }
 
     // Whatever a value holds reaches storage as it is and comes back so:
