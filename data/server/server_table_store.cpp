@@ -250,7 +250,9 @@ void TServerTableStore::listen()
     run(QByteArray("LISTEN ") + ServerSchema::kNotifyChannel, {});
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(connection()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
-        PQconsumeInput(connection());
+        // A lost connection stays readable; the next statement reports it.
+        if (!PQconsumeInput(connection()))
+            m_notifier->setEnabled(false);
         takeNotifications();
     });
 }

@@ -1348,6 +1348,24 @@ private slots:
         QCOMPARE(onServer(), (QStringList{"1:Ali:", "2:Veli:0555", "3:Can:", "4:Dora:", "10:Yeni:"}));
     }
 
+    // A connection the server dropped is told in Turkish; what was typed stays.
+    void lostConnectionIsTold()
+    {
+        auto mehmet = open("mehmet");
+        addMember(*mehmet, 1, QStringLiteral("Ali"));
+        mehmet->Edit();
+        mehmet->FieldByName(kName)->setAsString(QStringLiteral("Ali Can"));
+        QVERIFY2(g_server->Exec(m_database, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'mehmet'")),
+                 qPrintable(g_server->Error()));
+        QTest::qWait(100); // the connection hears it is gone
+        const QString error = errorOf([&] { mehmet->Post(); });
+        QVERIFY2(error.contains(QStringLiteral("bağlantı koptu")) && error.contains(QStringLiteral("girdikleriniz formda duruyor")),
+                 qPrintable(error));
+        QCOMPARE(mehmet->State(), dsEdit);
+        QCOMPARE(mehmet->FieldByName(kName)->AsString(), QStringLiteral("Ali Can"));
+        QCOMPARE(onServer(), QStringList{"1:Ali:"});
+    }
+
     // A role that may only read opens the register read-only, saying why.
     void readOnlyRole()
     {
