@@ -262,7 +262,7 @@ private slots:
         QTest::addColumn<QString>("application");
         const QString program = QStringLiteral("Zelvan (%1)").arg(QSysInfo::machineHostName());
         QTest::newRow("superuser") << "" << "" << program;
-        QTest::newRow("writer, TLS off") << "yazar" << "&sslmode=disable" << program;
+        QTest::newRow("writer, TLS off, port named") << "yazar" << "&sslmode=disable&port=5432" << program;
         QTest::newRow("reader, TLS if offered") << "okur" << "&sslmode=prefer&connect_timeout=5" << program;
         QTest::newRow("program name given") << "yazar" << "&application_name=Zelvan%20(masa%202)" << "Zelvan (masa 2)";
     }
