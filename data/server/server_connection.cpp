@@ -150,12 +150,17 @@ std::optional<bool> databaseExists(Params params, const QString &name)
 // trying again with libpq, which says what QPSQL's message only describes.
 Refusal diagnose(const Params &params, QString &detail)
 {
-    const auto c = params.connect();
-    if (PQstatus(c.get()) == CONNECTION_OK)
-        return Refusal::Unknown;
-    detail = QString::fromUtf8(PQerrorMessage(c.get())).trimmed();
-    if (PQconnectionNeedsPassword(c.get()))
-        return Refusal::NeedsPassword;
+    bool usedPassword = false;
+    {
+        // A failed connection keeps its socket until it is finished.
+        const auto c = params.connect();
+        if (PQstatus(c.get()) == CONNECTION_OK)
+            return Refusal::Unknown;
+        detail = QString::fromUtf8(PQerrorMessage(c.get())).trimmed();
+        if (PQconnectionNeedsPassword(c.get()))
+            return Refusal::NeedsPassword;
+        usedPassword = PQconnectionUsedPassword(c.get());
+    }
     switch (params.ping()) {
     case PQPING_NO_RESPONSE: {
         if (!requiresTls(params))
@@ -181,7 +186,7 @@ Refusal diagnose(const Params &params, QString &detail)
         database = params.value("user");
     if (const std::optional<bool> exists = databaseExists(params, database))
         return *exists ? Refusal::NoConnectRight : Refusal::NoDatabase;
-    return PQconnectionUsedPassword(c.get()) ? Refusal::BadPassword : Refusal::BadLogin;
+    return usedPassword ? Refusal::BadPassword : Refusal::BadLogin;
 }
 
 QString refusalText(Refusal refusal, const QString &display, const Params &params, const QString &detail)

@@ -20,9 +20,15 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +42,73 @@ QVariant scalar(QSqlDatabase db, const QString &sql)
         return QStringLiteral("HATA: ") + q.lastError().text();
     return q.next() ? q.value(0) : QVariant();
 }
+
+// A listener on the loopback that answers as a PostgreSQL server without
+// TLS would: "N" to a request for encryption, a password request to a login.
+// libpq never asks for TLS over a Unix socket, so the private server cannot
+// play this part.
+class ServerWithoutTls {
+public:
+    ServerWithoutTls()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(m_socket, reinterpret_cast<sockaddr *>(&address), size) == 0 && listen(m_socket, 8) == 0
+            && getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ServerWithoutTls()
+    {
+        shutdown(m_socket, SHUT_RDWR);
+        m_thread.join();
+        close(m_socket);
+    }
+    int Port() const { return m_port; }
+
+private:
+    static bool readAll(int fd, char *data, size_t size)
+    {
+        for (size_t done = 0; done < size;) {
+            const ssize_t n = read(fd, data + done, size - done);
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        return true;
+    }
+
+    static quint32 number(const char *bytes) { return qFromBigEndian<quint32>(bytes); }
+
+    void serve()
+    {
+        for (;;) {
+            const int client = accept(m_socket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            char head[8];
+            bool ok = readAll(client, head, sizeof head);
+            // 80877103: TLS, 80877104: GSS encryption; refused, then the login follows.
+            if (ok && (number(head + 4) == 80877103 || number(head + 4) == 80877104))
+                ok = write(client, "N", 1) == 1 && readAll(client, head, sizeof head);
+            if (ok && number(head) >= 8) {
+                QByteArray rest(int(number(head)) - 8, '\0');
+                if (readAll(client, rest.data(), size_t(rest.size()))) {
+                    const char askPassword[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
+                    ok = write(client, askPassword, sizeof askPassword) == sizeof askPassword;
+                }
+            }
+            close(client);
+        }
+    }
+
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -189,7 +262,7 @@ private slots:
         QTest::addColumn<QString>("application");
         const QString program = QStringLiteral("Zelvan (%1)").arg(QSysInfo::machineHostName());
         QTest::newRow("superuser") << "" << "" << program;
-        QTest::newRow("writer, TLS off") << "yazar" << "&sslmode=disable" << program;
+        QTest::newRow("writer, TLS off, port named") << "yazar" << "&sslmode=disable&port=5432" << program;
         QTest::newRow("reader, TLS if offered") << "okur" << "&sslmode=prefer&connect_timeout=5" << program;
         QTest::newRow("program name given") << "yazar" << "&application_name=Zelvan%20(masa%202)" << "Zelvan (masa 2)";
     }
@@ -220,6 +293,23 @@ private slots:
         ServerConnection::Close(m_connections.last());
         QVERIFY(!QSqlDatabase::contains(m_connections.last()));
         QVERIFY(!ServerConnection::Handle(QSqlDatabase()));
+    }
+
+    // Asked for TLS, a server that has none is named as the reason, not as
+    // unreachable; the password is never sent.
+    void tlsRefusalIsNamed()
+    {
+        ServerWithoutTls server;
+        QVERIFY(server.Port() > 0);
+        const QString message = errorOf([&] {
+            ServerConnection::Open(QStringLiteral("postgresql://ali:gizli@127.0.0.1:%1/dernek?sslmode=require").arg(server.Port()),
+                                   QStringLiteral("tls"));
+        });
+        QVERIFY2(message.startsWith(QStringLiteral("Sunucu şifreli bağlantıyı (TLS) kabul etmedi (postgresql://ali@127.0.0.1:%1/dernek?sslmode=require)")
+                                        .arg(server.Port())),
+                 qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("gizli")));
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("tls")));
     }
 
     // Each failure says what went wrong in Turkish, shows no password and
