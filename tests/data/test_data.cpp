@@ -83,19 +83,23 @@ TestPgServer *g_server = nullptr;
 QString g_serverMissing;
 
 // A new register on the server, set up as the program sets one up; its
-// database name.
+// database name. The first is set up so, the others copied from it.
 QString newServerRegister()
 {
     static int count = 0;
-    const QString name = QStringLiteral("kayit%1").arg(++count);
-    if (!g_server->CreateDatabase(name))
-        qFatal("%s", qPrintable(g_server->Error()));
-    const QString uri = g_server->Uri(name);
-    {
-        QSqlDatabase db = ServerConnection::Open(uri, QStringLiteral("test-setup"));
-        ServerSchema::Create(db);
+    const QString first = QStringLiteral("kayit0");
+    if (count == 0) {
+        if (!g_server->CreateDatabase(first))
+            qFatal("%s", qPrintable(g_server->Error()));
+        {
+            QSqlDatabase db = ServerConnection::Open(g_server->Uri(first), QStringLiteral("test-setup"));
+            ServerSchema::Create(db);
+        }
+        ServerConnection::Close(QStringLiteral("test-setup"));
     }
-    ServerConnection::Close(QStringLiteral("test-setup"));
+    const QString name = QStringLiteral("kayit%1").arg(++count);
+    if (!g_server->Exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, first)))
+        qFatal("%s", qPrintable(g_server->Error()));
     return name;
 }
 
