@@ -24,6 +24,9 @@ int RegisterVersion(const QString &folder);
 
 // The table files, in the order they are created.
 const QStringList &TableFiles();
+// The 81 provinces as a new register's province table holds them: (Plaka,
+// Sehir), by plate code.
+const QList<QPair<QString, QString>> &Provinces();
 // The first register version that has the table.
 int FileVersion(const QString &file);
 // Whether a field of a table came with a later version than the first, so
@@ -57,7 +60,9 @@ void ConfigureTable(TTable &table);
 void CalcKalan(TDataSet *members);
 
 // The next registration number: the largest `KayitNo` of the whole table
-// plus 1, whatever filter the cursor has, so no number is handed out twice.
+// plus 1, whatever filter the cursor has, so no number is handed out twice;
+// on a server the register's own counter gives it, as several users add
+// members at once.
 double NextKayitNo(const TDataSet &members);
 
 // Whether the dues table file `duesFile` holds a row of the member numbered
