@@ -3,6 +3,9 @@
 #include "db_error.h"
 #include "field.h"
 #include "member_store.h"
+#include "register_location.h"
+#include "server_connection.h"
+#include "server_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +27,8 @@ const char *const kCarriedOver = "Devir";
 // Put between what a cancelled receipt paid and why it was cancelled.
 const char *const kCancelReason = "; iptal nedeni: ";
 constexpr double kCent = 0.005;
+// The server's advisory lock that serialises the operations on the books.
+constexpr qint64 kBooksLock = 0x5A454C56414E4442; // "ZELVANDB"
 
 double money(double x) { return std::round(x * 100) / 100; }
 
@@ -33,60 +38,69 @@ QString memberNo(double kayitNo) { return QString::number(kayitNo, 'g', 15); }
 
 QString dateText(const QDate &d) { return (d.isValid() ? d : QDate::currentDate()).toString(Qt::ISODate); }
 
-// One connection to the register's books. On a folder it is over the member
-// table with the books' table files attached, so a transaction spans all of
-// their files. The statements name tables and columns quoted and without a
-// schema, which both kinds of register read the same way.
+// One connection to the register's books: on a server, to the register's
+// database; on a folder, over the member table with the books' table files
+// attached, so a transaction spans all of their files. The statements name
+// tables and columns quoted and without a schema, which both kinds read the
+// same way.
 class Books {
 public:
     // Read-only, the books are only looked at: nothing is written, so a
     // register another program holds can still be checked.
     explicit Books(const QString &where, bool readOnly = false)
-        : m_name(QStringLiteral("zelvan-dues-%1").arg(++s_count))
+        : m_name(QStringLiteral("zelvan-dues-%1").arg(++s_count)), m_server(RegisterLocation::IsServer(where))
     {
-        openFolder(where, readOnly);
-        if (readOnly)
-            return;
-        exec(QStringLiteral(R"(CREATE TEMP TABLE IF NOT EXISTS "Etkilenen" ("KayitNo" double precision PRIMARY KEY))"));
-        // Looking a member's rows and a receipt's shares up without reading
-        // the whole table; a receipt number can exist only once.
-        exec(QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "Aidat"."AidatKayitNo" ON "Aidat" ("KayitNo"))"));
-        exec(QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "Odeme"."OdemeMakbuz" ON "Odeme" ("Seri", "MakbuzNo"))"));
-        exec(QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "Odeme"."OdemeSatir" ON "Odeme" ("AidatSatir"))"));
-        exec(QStringLiteral(R"(CREATE UNIQUE INDEX IF NOT EXISTS "Makbuz"."MakbuzNumarasi" ON "Makbuz" ("Seri", "MakbuzNo"))"));
-    }
-    ~Books()
-    {
-        m_touch.reset();
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            if (m_open)
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
+        try {
+            m_server ? openServer(where, readOnly) : openFolder(where, readOnly);
+            if (!readOnly)
+                prepareToWrite();
+        } catch (...) {
+            release();
+            throw;
         }
-        QSqlDatabase::removeDatabase(m_name);
     }
+    ~Books() { release(); }
     Books(const Books &) = delete;
     Books &operator=(const Books &) = delete;
 
-    // Takes the write lock at once, so the numbers read are still the
-    // largest when written.
+    // Takes the books' lock at once, so the numbers read are still the
+    // largest when written: on a server an advisory lock that every
+    // operation on the books takes, held to the end of the transaction.
     void begin()
     {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
-        m_open = true;
+        if (m_server) {
+            exec(QStringLiteral("BEGIN"));
+            m_open = true;
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kBooksLock));
+        } else {
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+            m_open = true;
+        }
         exec(QStringLiteral(R"(DELETE FROM "Etkilenen")"));
     }
     void commit()
     {
+        // The dues rows take their numbers here, past the server's own
+        // numbering of the table; it is moved on so a row added elsewhere
+        // does not take one of them.
+        if (m_server && m_numberedRows)
+            exec(QStringLiteral(R"(SELECT setval(pg_get_serial_sequence('"Aidat"', 'rowid'), (SELECT max(rowid) FROM "Aidat")))"));
         exec(QStringLiteral("COMMIT"));
         m_open = false;
     }
 
+    // Statements without values run as they are: the server prepares
+    // neither transactions nor tables. The server's rows come whole, as one
+    // connection cannot fetch two row by row at once.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {})
     {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.setForwardOnly(true);
+        q.setForwardOnly(!m_server);
+        if (values.isEmpty()) {
+            if (!q.exec(sql))
+                fail(q);
+            return q;
+        }
         if (!q.prepare(sql))
             fail(q);
         for (const QVariant &v : values)
@@ -124,6 +138,7 @@ public:
     // new row for the old one).
     qint64 nextRowId()
     {
+        m_numberedRows = true;
         QSqlQuery q = exec(QStringLiteral(R"(SELECT (SELECT coalesce(max(rowid), 0) FROM "Aidat"), )"
                                           R"((SELECT CAST(coalesce(max("SonSatir"), 0) AS bigint) FROM "Tahakkuk"), )"
                                           R"((SELECT CAST(coalesce(max("AidatSatir"), 0) AS bigint) FROM "Odeme"))"));
@@ -166,6 +181,45 @@ public:
     }
 
 private:
+    void prepareToWrite()
+    {
+        exec(QStringLiteral(R"(CREATE TEMP TABLE IF NOT EXISTS "Etkilenen" ("KayitNo" double precision PRIMARY KEY))"));
+        if (m_server)
+            return;
+        // Looking a member's rows and a receipt's shares up without reading
+        // the whole table; a receipt number can exist only once. A server
+        // register has these from its setup.
+        exec(QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "Aidat"."AidatKayitNo" ON "Aidat" ("KayitNo"))"));
+        exec(QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "Odeme"."OdemeMakbuz" ON "Odeme" ("Seri", "MakbuzNo"))"));
+        exec(QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "Odeme"."OdemeSatir" ON "Odeme" ("AidatSatir"))"));
+        exec(QStringLiteral(R"(CREATE UNIQUE INDEX IF NOT EXISTS "Makbuz"."MakbuzNumarasi" ON "Makbuz" ("Seri", "MakbuzNo"))"));
+    }
+
+    // Gives the connection up, with a transaction left open rolled back.
+    void release()
+    {
+        m_touch.reset();
+        if (m_open)
+            QSqlQuery(QSqlDatabase::database(m_name, false)).exec(QStringLiteral("ROLLBACK"));
+        if (m_server) {
+            ServerConnection::Close(m_name);
+        } else {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+    }
+
+    void openServer(const QString &uri, bool readOnly)
+    {
+        QSqlDatabase db = ServerConnection::Open(uri, m_name);
+        if (ServerSchema::Version(db) < 3)
+            throw EDatabaseError(QStringLiteral("Kayıt defteri aidat hesapları için yükseltilmemiş: %1")
+                                     .arg(RegisterLocation::Display(uri)));
+        if (!readOnly && !ServerConnection::CanWrite(db))
+            throw EDatabaseError(QStringLiteral("Veritabanı rolünüz yalnızca okuma izni veriyor; aidat hesaplarında "
+                                                "hiçbir şey değiştirilmedi."));
+    }
+
     void openFolder(const QString &folder, bool readOnly)
     {
         const QDir dir(folder);
@@ -193,7 +247,9 @@ private:
 
     static inline std::atomic<int> s_count{0};
     QString m_name;
+    bool m_server;
     bool m_open = false;
+    bool m_numberedRows = false;
     std::optional<QSqlQuery> m_touch;
 };
 

@@ -14,6 +14,10 @@
 // share of a receipt is a row of "Odeme.db": the dues row it paid (its
 // row number) or 0 for credit, so cancelling a receipt can reverse exactly
 // what it paid.
+//
+// Every function names the register by `where`: its folder, or its server
+// URI (postgresql://...), where two computers may book at once: their
+// operations on the books follow one another.
 
 #include "dataset.h"
 
