@@ -148,15 +148,16 @@ public:
 
     // Members about to get their first dues row keep what their own fields
     // said as a carried-over row, so no balance is lost to the sums. Returns
-    // how many such rows were made.
+    // how many such rows were made. The members are found by their numbers
+    // through the member table's key: a join lets SQLite read every member.
     int openAccounts()
     {
         return exec(QStringLiteral(R"(INSERT INTO "Aidat" (rowid, "KayitNo", "Yil", "Aidat", "Alinan", "Kalan") )"
                                    R"(SELECT ? + row_number() OVER (ORDER BY u."KayitNo") - 1, u."KayitNo", '%1', )"
                                    R"(round(coalesce(u."Aidat", 0), 2), round(coalesce(u."Alinan", 0), 2), )"
                                    R"(round(coalesce(u."Aidat", 0) - coalesce(u."Alinan", 0), 2) )"
-                                   R"(FROM "Etkilenen" e JOIN "Uye" u ON u."KayitNo" = e."KayitNo" )"
-                                   R"(WHERE (coalesce(u."Aidat", 0) <> 0 OR coalesce(u."Alinan", 0) <> 0) )"
+                                   R"(FROM "Uye" u WHERE u."KayitNo" IN (SELECT "KayitNo" FROM "Etkilenen") )"
+                                   R"(AND (coalesce(u."Aidat", 0) <> 0 OR coalesce(u."Alinan", 0) <> 0) )"
                                    R"(AND NOT EXISTS (SELECT 1 FROM "Aidat" h WHERE h."KayitNo" = u."KayitNo"))")
                         .arg(QLatin1String(kCarriedOver)),
                     {nextRowId()})

@@ -7,6 +7,7 @@
 // two connections at once play two computers.
 
 #include "db_error.h"
+#include "dues_history.h"
 #include "dues_ledger.h"
 #include "error_of.h"
 #include "member_store.h"
@@ -53,33 +54,19 @@ class TestDuesLedger : public QObject {
     // The register under test, as the books are told it.
     QString dir() const { return onServer() ? m_uri : m_dir->path(); }
 
-    // A connection of the test's own to the server register, for what the
-    // data layer's cursors do not do there yet.
+    // A connection of the test's own to the server register, for writing
+    // behind the program's back.
     QSqlDatabase serverSql() const { return ServerConnection::Open(m_uri, QStringLiteral("test-dues")); }
 
-    QSqlQuery serverQuery(const QString &sql, const QVariantList &values = {})
+    void serverExec(const QString &sql)
     {
         QSqlQuery q(serverSql());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
+        if (!q.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return q;
     }
 
     void addMembers(const QList<Member> &members)
     {
-        if (onServer()) {
-            for (const Member &m : members) {
-                const auto date = [](const char *d) { return *d ? QVariant(QString::fromLatin1(d)) : QVariant(); };
-                serverQuery(QStringLiteral(R"(INSERT INTO "Uye" ("KayitNo", "AdiSoyadi", "GirisTarihi", "CikisTarihi", "Aidat", "Alinan") )"
-                                           R"(VALUES (?, ?, ?, ?, ?, ?))"),
-                            {m.kayitNo, QStringLiteral("Üye %1").arg(m.kayitNo), date(m.entered), date(m.left),
-                             m.aidat ? QVariant(m.aidat) : QVariant(), m.alinan ? QVariant(m.alinan) : QVariant()});
-            }
-            return;
-        }
         TTable t;
         t.DatabaseName = dir();
         t.TableName = QStringLiteral("Uye.db");
@@ -107,15 +94,6 @@ class TestDuesLedger : public QObject {
     {
         QList<std::tuple<qint64, double, QString>> out;
         const auto n = [](double x) { return QString::number(x, 'g', 12); };
-        if (onServer()) {
-            QSqlQuery q = serverQuery(QStringLiteral(R"(SELECT rowid, "KayitNo", "Yil", coalesce("Aidat", 0), coalesce("Alinan", 0), )"
-                                                     R"(coalesce("Kalan", 0) FROM "Aidat" ORDER BY rowid)"));
-            while (q.next())
-                out.append({q.value(0).toLongLong(), q.value(1).toDouble(),
-                            QStringList{q.value(2).toString(), n(q.value(3).toDouble()), n(q.value(4).toDouble()),
-                                        n(q.value(5).toDouble())}.join(QLatin1Char(' '))});
-            return out;
-        }
         TTable t;
         t.DatabaseName = dir();
         t.TableName = QStringLiteral("Aidat.db");
@@ -138,14 +116,7 @@ class TestDuesLedger : public QObject {
         return out;
     }
 
-    QPair<double, double> memberTotals(double kayitNo)
-    {
-        if (!onServer())
-            return StoredTotals(dir(), kayitNo);
-        QSqlQuery q = serverQuery(QStringLiteral(R"(SELECT coalesce("Aidat", 0), coalesce("Alinan", 0) FROM "Uye" WHERE "KayitNo" = ?)"),
-                                  {kayitNo});
-        return q.next() ? qMakePair(q.value(0).toDouble(), q.value(1).toDouble()) : qMakePair(-1.0, -1.0);
-    }
+    QPair<double, double> memberTotals(double kayitNo) { return StoredTotals(dir(), kayitNo); }
 
     void agree()
     {
@@ -175,7 +146,7 @@ class TestDuesLedger : public QObject {
     void tamper(const QString &file, const QString &sql)
     {
         if (onServer()) {
-            serverQuery(sql);
+            serverExec(sql);
             return;
         }
         {
@@ -493,6 +464,47 @@ private slots:
         QVERIFY(dues() == before); // no index made on the way
         if (onServer())
             QVERIFY(errorOf([&] { RunAssessment(where, a); }).contains(QStringLiteral("yalnızca okuma")));
+    }
+
+    // The registration window's dues grid: what the operator posts and
+    // deletes there is booked through the books, the member's totals
+    // following, and the books' refusals reach the cursor.
+    void duesGridBooksThroughTheBooks()
+    {
+        TDuesHistory grid;
+        grid.DatabaseName = dir();
+        grid.TableName = QStringLiteral("Aidat.db");
+        QList<QPair<double, bool>> booked;
+        grid.OnBooked = [&booked](double kayitNo, bool opened) { booked.append({kayitNo, opened}); };
+        grid.Open();
+        const auto field = [&grid](const char *name) { return grid.FieldByName(QLatin1String(name)); };
+        grid.Append();
+        field("KayitNo")->setAsFloat(6);
+        field("Yil")->setAsString(QStringLiteral("2024"));
+        field("Aidat")->setAsFloat(50);
+        grid.Post();
+        QCOMPARE(booked, (QList<QPair<double, bool>>{{6, true}}));
+        QCOMPARE(rows(6), (QStringList{"Devir 40 15 25", "2024 50 0 50"}));
+        grid.Edit();
+        field("Alinan")->setAsFloat(20);
+        grid.Post();
+        QCOMPARE(rows(6).last(), QStringLiteral("2024 50 20 30"));
+        QCOMPARE(memberTotals(6), qMakePair(90.0, 35.0));
+        agree();
+
+        // The carried-over row, once a receipt paid it, stays.
+        pay(6, 10);
+        grid.Refresh();
+        for (grid.First(); field("Yil")->AsString() != QLatin1String("Devir"); grid.Next())
+            QVERIFY(!grid.Eof());
+        QVERIFY(errorOf([&grid] { grid.Delete(); }).contains(QStringLiteral("makbuz")));
+        QCOMPARE(rows(6), (QStringList{"Devir 40 25 15", "2024 50 20 30"}));
+        grid.Last();
+        grid.Delete();
+        QCOMPARE(booked.last(), qMakePair(6.0, false));
+        QCOMPARE(rows(6), (QStringList{"Devir 40 25 15"}));
+        QCOMPARE(memberTotals(6), qMakePair(40.0, 25.0));
+        agree();
     }
 
     // A register that has not been upgraded for the dues is refused, on
