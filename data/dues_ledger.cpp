@@ -132,6 +132,26 @@ public:
             fail(*m_touch);
     }
 
+    // Runs `insert` (the statement up to its VALUES) for every `columns`
+    // values of `values`, a few hundred rows at a time: one statement per
+    // row would cost a server a round trip each. `progress` hears (rows
+    // done, of) after each statement.
+    void insertMany(const QString &insert, int columns, const QVariantList &values,
+                    const std::function<void(int, int)> &progress = {})
+    {
+        constexpr int kRowsAtOnce = 500;
+        const int rows = int(values.size()) / columns;
+        const QString row = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+        for (int done = 0; done < rows;) {
+            const int n = std::min(kRowsAtOnce, rows - done);
+            exec(insert + QStringLiteral(" VALUES ") + QStringList(n, row).join(QStringLiteral(", ")),
+                 values.mid(qsizetype(done) * columns, qsizetype(n) * columns));
+            done += n;
+            if (progress)
+                progress(done, rows);
+        }
+    }
+
     // The number the next dues row takes: above every row there is and every
     // row a run or a receipt ever named, so the number of a deleted row is
     // never given again (a run's range or a receipt's share would take the
@@ -434,36 +454,30 @@ int RunAssessment(const QString &where, const Assessment &assessment, const std:
     if (dues.isEmpty())
         return 0;
     const int run = books.value(QStringLiteral(R"(SELECT coalesce(max("TahakkukNo"), 0) + 1 FROM "Tahakkuk")")).toInt();
+    QVariantList members;
     for (const Due &d : dues)
-        books.touch(d.kayitNo);
+        members << d.kayitNo;
+    books.insertMany(QStringLiteral(R"(INSERT INTO "Etkilenen" ("KayitNo"))"), 1, members);
     // The run's rows, the carried-over ones included, follow each other.
     const qint64 first = books.nextRowId();
     books.openAccounts();
-    qint64 next = books.nextRowId();
-    const QSet<double> withCredit = membersWithCredit(books);
-    QSqlQuery insert = books.prepared(QStringLiteral(
-        R"(INSERT INTO "Aidat" (rowid, "KayitNo", "Yil", "Aidat", "Alinan", "Kalan", "Oran") VALUES (?, ?, ?, ?, 0, ?, ?))"));
+    const qint64 start = books.nextRowId();
     const QString year = assessment.year.trimmed();
+    QVariantList rows;
+    for (int i = 0; i < dues.size(); ++i)
+        rows << start + i << dues[i].kayitNo << year << dues[i].amount << 0 << dues[i].amount << dues[i].rate;
+    books.insertMany(QStringLiteral(R"(INSERT INTO "Aidat" (rowid, "KayitNo", "Yil", "Aidat", "Alinan", "Kalan", "Oran"))"), 7,
+                     rows, progress);
+    const QSet<double> withCredit = membersWithCredit(books);
     for (int i = 0; i < dues.size(); ++i) {
         const Due &d = dues.at(i);
-        const qint64 row = next++;
-        insert.addBindValue(row);
-        insert.addBindValue(d.kayitNo);
-        insert.addBindValue(year);
-        insert.addBindValue(d.amount);
-        insert.addBindValue(d.amount);
-        insert.addBindValue(d.rate);
-        if (!insert.exec())
-            throw EDatabaseError(QStringLiteral("Aidat tahakkuku yazılamadı: %1").arg(insert.lastError().text()));
-        if (withCredit.contains(d.kayitNo)) {
-            const double used = useCredit(books, d.kayitNo, row, d.amount, run);
-            books.exec(QStringLiteral(R"(UPDATE "Aidat" SET "Alinan" = ?, "Kalan" = ?, "OdemeTarihi" = ? WHERE rowid = ?)"),
-                       {used, money(d.amount - used), dateText(assessment.date), row});
-        }
-        if (progress && (i % 1000 == 0 || i + 1 == dues.size()))
-            progress(i + 1, int(dues.size()));
+        if (!withCredit.contains(d.kayitNo))
+            continue;
+        const double used = useCredit(books, d.kayitNo, start + i, d.amount, run);
+        books.exec(QStringLiteral(R"(UPDATE "Aidat" SET "Alinan" = ?, "Kalan" = ?, "OdemeTarihi" = ? WHERE rowid = ?)"),
+                   {used, money(d.amount - used), dateText(assessment.date), start + i});
     }
-    insert.finish();
+    const qint64 next = start + dues.size();
     books.exec(QStringLiteral(R"(INSERT INTO "Tahakkuk" ("TahakkukNo", "Yil", "Tutar", "Oran", "Tarih", "IlkSatir", "SonSatir") )"
                               R"(VALUES (?, ?, ?, ?, ?, ?, ?))"),
                {run, year, money(assessment.amount), assessment.rate, dateText(assessment.date), first, next - 1});
