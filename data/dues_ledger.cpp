@@ -133,21 +133,31 @@ public:
     }
 
     // Runs `insert` (the statement up to its VALUES) for every `columns`
-    // values of `values`, a few hundred rows at a time: one statement per
-    // row would cost a server a round trip each. `progress` hears (rows
-    // done, of) after each statement.
+    // values of `values`. A server costs a round trip a statement, so there
+    // a statement takes a few hundred rows; SQLite is quickest with one row a
+    // statement. Each statement is prepared once. `progress` hears (rows
+    // done, of) every thousand rows and at the end.
     void insertMany(const QString &insert, int columns, const QVariantList &values,
                     const std::function<void(int, int)> &progress = {})
     {
-        constexpr int kRowsAtOnce = 500;
+        const int atOnce = m_server ? 500 : 1;
         const int rows = int(values.size()) / columns;
         const QString row = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+        const auto statement = [&](int n) {
+            return prepared(insert + QStringLiteral(" VALUES ") + QStringList(n, row).join(QStringLiteral(", ")));
+        };
+        std::optional<QSqlQuery> full, rest;
         for (int done = 0; done < rows;) {
-            const int n = std::min(kRowsAtOnce, rows - done);
-            exec(insert + QStringLiteral(" VALUES ") + QStringList(n, row).join(QStringLiteral(", ")),
-                 values.mid(qsizetype(done) * columns, qsizetype(n) * columns));
+            const int n = std::min(atOnce, rows - done);
+            std::optional<QSqlQuery> &q = n == atOnce ? full : rest;
+            if (!q)
+                q = statement(n);
+            for (qsizetype i = qsizetype(done) * columns, end = i + qsizetype(n) * columns; i < end; ++i)
+                q->addBindValue(values[i]);
+            if (!q->exec())
+                fail(*q);
             done += n;
-            if (progress)
+            if (progress && (done / 1000 != (done - n) / 1000 || done == rows))
                 progress(done, rows);
         }
     }
