@@ -123,6 +123,8 @@ public:
         return q.next() ? q.value(0) : QVariant();
     }
 
+    // Notes members whose totals the operation changes: one, several (not
+    // noted yet), or those of the dues rows numbered `first` to `last`.
     void touch(double kayitNo)
     {
         if (!m_touch)
@@ -130,6 +132,29 @@ public:
         m_touch->addBindValue(kayitNo);
         if (!m_touch->exec())
             fail(*m_touch);
+        m_touchedChanged = true;
+    }
+    void touchAll(const QVariantList &kayitNos)
+    {
+        insertMany(QStringLiteral(R"(INSERT INTO "Etkilenen" ("KayitNo"))"), 1, kayitNos);
+        m_touchedChanged = true;
+    }
+    void touchRows(qint64 first, qint64 last)
+    {
+        exec(QStringLiteral(R"(INSERT INTO "Etkilenen" SELECT "KayitNo" FROM "Aidat" WHERE rowid BETWEEN ? AND ? )"
+                            R"(ON CONFLICT DO NOTHING)"),
+             {first, last});
+        m_touchedChanged = true;
+    }
+
+    // The noted members, as a subquery for IN. A server counts them first:
+    // guessing thousands, it would read every member to find a few.
+    QString touched()
+    {
+        if (m_server && m_touchedChanged)
+            exec(QStringLiteral(R"(ANALYZE "Etkilenen")"));
+        m_touchedChanged = false;
+        return QStringLiteral(R"((SELECT "KayitNo" FROM "Etkilenen"))");
     }
 
     // Runs `insert` (the statement up to its VALUES) for every `columns`
@@ -186,10 +211,10 @@ public:
                                    R"(SELECT ? + row_number() OVER (ORDER BY u."KayitNo") - 1, u."KayitNo", '%1', )"
                                    R"(round(coalesce(u."Aidat", 0), 2), round(coalesce(u."Alinan", 0), 2), )"
                                    R"(round(coalesce(u."Aidat", 0) - coalesce(u."Alinan", 0), 2) )"
-                                   R"(FROM "Uye" u WHERE u."KayitNo" IN (SELECT "KayitNo" FROM "Etkilenen") )"
+                                   R"(FROM "Uye" u WHERE u."KayitNo" IN %2 )"
                                    R"(AND (coalesce(u."Aidat", 0) <> 0 OR coalesce(u."Alinan", 0) <> 0) )"
                                    R"(AND NOT EXISTS (SELECT 1 FROM "Aidat" h WHERE h."KayitNo" = u."KayitNo"))")
-                        .arg(QLatin1String(kCarriedOver)),
+                        .arg(QLatin1String(kCarriedOver), touched()),
                     {nextRowId()})
             .numRowsAffected();
     }
@@ -200,15 +225,17 @@ public:
         exec(QStringLiteral(R"(UPDATE "Uye" SET )"
                             R"("Aidat" = (SELECT round(coalesce(sum(h."Aidat"), 0), 2) FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo"), )"
                             R"("Alinan" = (SELECT round(coalesce(sum(h."Alinan"), 0), 2) FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo") )"
-                            R"(WHERE "KayitNo" IN (SELECT "KayitNo" FROM "Etkilenen") )"
-                            R"(AND EXISTS (SELECT 1 FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo"))"));
+                            R"(WHERE "KayitNo" IN %1 )"
+                            R"(AND EXISTS (SELECT 1 FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo"))")
+                 .arg(touched()));
     }
 
     // Touched members whose last row went owe and have received nothing.
     void clearEmptyAccounts()
     {
-        exec(QStringLiteral(R"(UPDATE "Uye" SET "Aidat" = 0, "Alinan" = 0 WHERE "KayitNo" IN (SELECT "KayitNo" FROM "Etkilenen") )"
-                            R"(AND NOT EXISTS (SELECT 1 FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo"))"));
+        exec(QStringLiteral(R"(UPDATE "Uye" SET "Aidat" = 0, "Alinan" = 0 WHERE "KayitNo" IN %1 )"
+                            R"(AND NOT EXISTS (SELECT 1 FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo"))")
+                 .arg(touched()));
     }
 
 private:
@@ -249,6 +276,9 @@ private:
         if (!readOnly && !ServerConnection::CanWrite(db))
             throw EDatabaseError(QStringLiteral("Veritabanı rolünüz yalnızca okuma izni veriyor; aidat hesaplarında "
                                                 "hiçbir şey değiştirilmedi."));
+        // Compiling a statement over many members to machine code takes far
+        // longer than the few rows an operation changes.
+        exec(QStringLiteral("SET jit = off"));
     }
 
     void openFolder(const QString &folder, bool readOnly)
@@ -281,6 +311,7 @@ private:
     bool m_server;
     bool m_open = false;
     bool m_numberedRows = false;
+    bool m_touchedChanged = false;
     std::optional<QSqlQuery> m_touch;
 };
 
@@ -467,7 +498,7 @@ int RunAssessment(const QString &where, const Assessment &assessment, const std:
     QVariantList members;
     for (const Due &d : dues)
         members << d.kayitNo;
-    books.insertMany(QStringLiteral(R"(INSERT INTO "Etkilenen" ("KayitNo"))"), 1, members);
+    books.touchAll(members);
     // The run's rows, the carried-over ones included, follow each other.
     const qint64 first = books.nextRowId();
     books.openAccounts();
@@ -519,9 +550,7 @@ void TakeBackAssessment(const QString &where, int run)
         throw EDatabaseError(QStringLiteral("%1 yılı tahakkukunun %2 satırına aidat listesinde elle tahsilat girilmiş; "
                                             "tahakkuk geri alınamaz. Önce o satırların Alınan tutarını düzeltin.")
                                  .arg(year).arg(typed));
-    books.exec(QStringLiteral(R"(INSERT INTO "Etkilenen" SELECT "KayitNo" FROM "Aidat" WHERE rowid BETWEEN ? AND ? )"
-                              R"(ON CONFLICT DO NOTHING)"),
-               {first, last});
+    books.touchRows(first, last);
     // What the members' own fields said before the run, for those left
     // without rows.
     books.exec(QStringLiteral(R"(UPDATE "Uye" SET "Aidat" = s.a, "Alinan" = s.b FROM )"
@@ -616,7 +645,7 @@ void CancelReceipt(const QString &where, const QString &series, int number, cons
                               R"(AND "AidatSatir" <> 0 GROUP BY "AidatSatir") s WHERE "Aidat".rowid = s.r)"),
                {series, number});
     books.exec(QStringLiteral(R"(UPDATE "Aidat" SET "OdemeTarihi" = NULL, "Odeyen" = NULL WHERE coalesce("Alinan", 0) = 0 )"
-                              R"(AND "Yil" <> ? AND "KayitNo" IN (SELECT "KayitNo" FROM "Etkilenen"))"),
+                              R"(AND "Yil" <> ? AND "KayitNo" IN %1)").arg(books.touched()),
                {QLatin1String(kCarriedOver)});
     books.exec(QStringLiteral(R"(DELETE FROM "Odeme" WHERE "Seri" = ? AND "MakbuzNo" = ?)"), {series, number});
     // The reason goes with what the receipt paid, so its reprint says both.
