@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     changeMembers(uye, QStringLiteral("UPDATE Uye SET GirisTarihi = '2020-01-01', CikisTarihi = NULL"), {});
     bool agree = measure(dir.path(), "folder");
 
-    TestPgServer server;
+    TestPgServer server(true); // commits reach the disk, as the folder's do
     if (!server.Start()) {
         std::printf("dues (server): not measured: %s\n", qPrintable(server.SkipReason()));
         return agree ? 0 : 1;
