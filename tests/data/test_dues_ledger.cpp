@@ -170,11 +170,15 @@ private slots:
         QTest::newRow("server") << true;
     }
 
+    // Only a machine without the server's programs skips the server's
+    // cases; one that has them and cannot start a server fails.
     void initTestCase()
     {
-        m_serverUp = TestPgServer::SkipReason().isEmpty() && m_server.Start();
-        if (m_serverUp)
-            QVERIFY2(m_server.CreateRole(QStringLiteral("okur"), true), qPrintable(m_server.Error()));
+        if (!TestPgServer::SkipReason().isEmpty())
+            return;
+        QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
+        QVERIFY2(m_server.CreateRole(QStringLiteral("okur"), true), qPrintable(m_server.Error()));
+        m_serverUp = true;
     }
 
     void init()
@@ -183,7 +187,7 @@ private slots:
         m_uri.clear();
         if (server) {
             if (!m_serverUp)
-                QSKIP(qPrintable(TestPgServer::SkipReason() + m_server.Error()));
+                QSKIP(qPrintable(TestPgServer::SkipReason()));
             m_database = QStringLiteral("dues%1").arg(++m_databases);
             QVERIFY2(m_server.CreateDatabase(m_database), qPrintable(m_server.Error()));
             m_uri = m_server.Uri(m_database);
