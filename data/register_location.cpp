@@ -40,7 +40,7 @@ QString Display(const QString &where)
     // Read as libpq reads it: user information ends at the first "@" before
     // any "/", and its password starts at the first ":" in it.
     const int start = where.indexOf(QLatin1String("://")) + 3;
-    QString head = where.left(start);
+    const QString head = where.left(start);
     QString rest = where.mid(start);
     const int at = rest.indexOf(QLatin1Char('@'));
     const int slash = rest.indexOf(QLatin1Char('/'));

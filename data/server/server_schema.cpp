@@ -4,7 +4,6 @@
 #include "member_store.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -28,8 +27,8 @@ const char *const kIndexes[] = {
     R"(CREATE INDEX "SilinenSatir" ON "Silinen" (tablo, satir))",
 };
 
-// Who changes a row, as the register records it: the database role and the
-// program and computer it came from.
+// Each row's version, and who changed it last and when; "who" is the
+// database role and the program and computer it came from.
 const char *const kFunctions[] = {
     R"(CREATE FUNCTION zelvan_kim() RETURNS text LANGUAGE sql STABLE AS $$
          SELECT current_user || coalesce(' (' || nullif(current_setting('application_name'), '') || ')', '')
@@ -43,17 +42,20 @@ const char *const kFunctions[] = {
          NEW.degisme := now();
          RETURN NEW;
        END $$)",
+};
+
+// Notes a deletion and announces every change, on the channel %1.
+const char *const kAnnounce =
     R"(CREATE FUNCTION zelvan_bildir() RETURNS trigger LANGUAGE plpgsql SET search_path FROM CURRENT AS $$
        BEGIN
          IF TG_OP = 'DELETE' THEN
            INSERT INTO "Silinen" (tablo, satir, silen, zaman) VALUES (TG_TABLE_NAME, OLD.rowid, zelvan_kim(), now());
-           PERFORM pg_notify('zelvan_degisiklik', TG_TABLE_NAME || ':' || OLD.rowid);
+           PERFORM pg_notify('%1', TG_TABLE_NAME || ':' || OLD.rowid);
          ELSE
-           PERFORM pg_notify('zelvan_degisiklik', TG_TABLE_NAME || ':' || NEW.rowid);
+           PERFORM pg_notify('%1', TG_TABLE_NAME || ':' || NEW.rowid);
          END IF;
          RETURN NULL;
-       END $$)",
-};
+       END $$)";
 
 QString columnType(const TColumnDef &column)
 {
@@ -126,6 +128,7 @@ void createAll(QSqlDatabase &db)
     const QString what = QStringLiteral("Kayıt defteri sunucuda kurulamadı");
     for (const char *sql : kFunctions)
         exec(q, QLatin1String(sql), what);
+    exec(q, QString::fromLatin1(kAnnounce).arg(QLatin1String(ServerSchema::kNotifyChannel)), what);
     exec(q, QStringLiteral("CREATE TABLE \"Silinen\" (tablo text NOT NULL, satir bigint NOT NULL, silen text, zaman timestamptz)"), what);
     for (const QString &file : MemberStore::TableFiles()) {
         exec(q, createTable(file), what);
@@ -138,7 +141,7 @@ void createAll(QSqlDatabase &db)
         exec(q, sql, what);
     for (const char *sql : kIndexes)
         exec(q, QLatin1String(sql), what);
-    exec(q, QStringLiteral("CREATE SEQUENCE \"UyeKayitNo\""), what);
+    exec(q, QStringLiteral("CREATE SEQUENCE ") + ServerSchema::Quoted(QLatin1String(ServerSchema::kMemberNumbers)), what);
     exec(q, QStringLiteral("CREATE TABLE \"Kayitdefteri\" (anahtar text PRIMARY KEY, deger text)"), what);
     q.prepare(QStringLiteral("INSERT INTO \"Kayitdefteri\" (anahtar, deger) VALUES ('surum', ?)"));
     q.addBindValue(QString::number(MemberStore::kSchemaVersion));

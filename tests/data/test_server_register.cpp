@@ -149,6 +149,8 @@ private slots:
         QVERIFY2(m_server.CreateRole(QStringLiteral("yazar"), false), qPrintable(m_server.Error()));
         QVERIFY2(m_server.CreateRole(QStringLiteral("okur"), true), qPrintable(m_server.Error()));
         QVERIFY2(m_server.CreateRole(QStringLiteral("parolali"), false, kPassword), qPrintable(m_server.Error()));
+        // A role an administrator gives SELECT on the register's tables and nothing else.
+        QVERIFY2(m_server.Exec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE secici LOGIN")), qPrintable(m_server.Error()));
     }
 
     void init()
@@ -402,6 +404,7 @@ private slots:
         QTest::newRow("owner") << "" << true << true;
         QTest::newRow("writer") << "yazar" << false << true;
         QTest::newRow("reader") << "okur" << false << false;
+        QTest::newRow("granted SELECT only") << "secici" << false << false;
     }
 
     void canWriteFollowsTheRole()
@@ -412,6 +415,7 @@ private slots:
         QSqlDatabase db = open(role);
         QCOMPARE(ServerConnection::CanWrite(db), beforeSetUp);
         created();
+        QVERIFY(m_server.Exec(m_db, QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO secici")));
         QCOMPARE(ServerConnection::CanWrite(db), writes);
         QSqlQuery q(db);
         QCOMPARE(q.exec(QStringLiteral("INSERT INTO \"Uye\" (\"KayitNo\", \"AdiSoyadi\") VALUES (1, 'Ayşe')")), writes);

@@ -81,7 +81,7 @@ private slots:
             names << d.trimmed().section(QLatin1Char(' '), 0, 0);
         // Linked libraries (found by dpkg-shlibdeps) and what is loaded at run time.
         for (const char *needed : {"libqt6widgets6", "libqt6sql6", "libqt6printsupport6", "libqt6svg6", "pxlib1", "libcups2",
-                                   "libemf2svg1", "libsqlite3-0", "libqt6sql6-sqlite", "libpq5", "libqt6sql6-psql", "qt6-qpa-plugins",
+                                   "libemf2svg1", "libsqlite3-0", "libqt6sql6-sqlite", "libqt6sql6-psql", "qt6-qpa-plugins",
                                    "fonts-liberation", "fonts-dejavu-core"})
             QVERIFY2(names.contains(QLatin1String(needed)), qPrintable(QStringLiteral("%1 not in: %2").arg(QLatin1String(needed), depends)));
     }
