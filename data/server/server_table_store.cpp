@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <charconv>
+#include <optional>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -63,6 +64,11 @@ class TServerTableStore::Result {
 public:
     explicit Result(PGresult *result) : m_result(result) {}
     Result(Result &&other) noexcept : m_result(std::exchange(other.m_result, nullptr)) {}
+    Result &operator=(Result &&other) noexcept
+    {
+        std::swap(m_result, other.m_result);
+        return *this;
+    }
     Result(const Result &) = delete;
     Result &operator=(const Result &) = delete;
     ~Result() { PQclear(m_result); }
@@ -108,7 +114,8 @@ QByteArray TServerTableStore::quotedTable() const { return quoted(m_table); }
 
 QByteArray TServerTableStore::quotedColumn(int column) const { return quoted(m_columns[column].name); }
 
-TServerTableStore::Result TServerTableStore::run(const QByteArray &sql, const QVector<QVariant> &values, bool binaryResult) const
+TServerTableStore::Result TServerTableStore::run(const QByteArray &sql, const QVector<QVariant> &values, bool binaryResult,
+                                                 const RowReader &eachRow) const
 {
     // Values travel beside the statement, never inside its text; pictures as
     // raw bytes, the rest as text the server converts to the column's type.
@@ -132,13 +139,33 @@ TServerTableStore::Result TServerTableStore::run(const QByteArray &sql, const QV
         formats.push_back(binary ? 1 : 0);
     }
     pg_conn *conn = connection();
-    Result result(PQexecParams(conn, sql.constData(), int(values.size()), nullptr, pointers.data(), sizes.data(),
-                               formats.data(), binaryResult ? 1 : 0));
+    if (!PQsendQueryParams(conn, sql.constData(), int(values.size()), nullptr, pointers.data(), sizes.data(),
+                           formats.data(), binaryResult ? 1 : 0))
+        fail(Result(nullptr));
+    // Rows handed over one at a time are taken while the server still sends
+    // the rest.
+    if (eachRow)
+        PQsetSingleRowMode(conn);
+    Result last(nullptr);
+    std::optional<Result> error;
+    while (PGresult *part = PQgetResult(conn)) {
+        Result result(part);
+        const ExecStatusType status = result.status();
+        if (status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && eachRow)) {
+            for (int row = 0; row < result.rows() && !error; ++row)
+                eachRow(result, row);
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (!error)
+                error.emplace(std::move(result));
+            continue;
+        }
+        last = std::move(result);
+    }
     // Announcements that arrived during the statement wait in the connection.
     takeNotifications();
-    if (result.status() != PGRES_COMMAND_OK && result.status() != PGRES_TUPLES_OK)
-        fail(result);
-    return result;
+    if (error)
+        fail(*error);
+    return last;
 }
 
 void TServerTableStore::fail(const Result &result) const
@@ -147,7 +174,9 @@ void TServerTableStore::fail(const Result &result) const
         throw EDatabaseError(QStringLiteral("'%1' tablosu: sunucuyla bağlantı koptu. %2 Bağlantı düzelince yeniden deneyin.")
                                  .arg(m_file, QString::fromUtf8(kNotSaved)));
     const QByteArray state = result.errorField(PG_DIAG_SQLSTATE);
-    const QString text = QString::fromUtf8(result.errorField(PG_DIAG_MESSAGE_PRIMARY));
+    const QString text = QString::fromUtf8(result.errorField(PG_DIAG_MESSAGE_PRIMARY)).isEmpty()
+                             ? QString::fromUtf8(PQerrorMessage(connection())).trimmed()
+                             : QString::fromUtf8(result.errorField(PG_DIAG_MESSAGE_PRIMARY));
     if (state == "23505") {
         const QString field = m_keyColumn >= 0 ? m_columns[m_keyColumn].name : QString::fromUtf8(result.errorField(PG_DIAG_CONSTRAINT_NAME));
         throw EDatabaseError(QStringLiteral("Anahtar ihlali: '%1' tablosunda %2 değeri aynı olan bir kayıt zaten var.").arg(m_file, field));
@@ -175,7 +204,7 @@ QList<TColumnDef> TServerTableStore::Open(std::vector<Record> &records)
         // with a unique index of its own is the key that orders the rows.
         const Result columns = run(
             "SELECT a.attname, format_type(a.atttypid, a.atttypmod), EXISTS (SELECT 1 FROM pg_index i WHERE "
-            "i.indrelid = a.attrelid AND i.indisunique AND i.indnkeyatts = 1 AND i.indkey[0] = a.attnum) "
+            "i.indrelid = a.attrelid AND i.indisunique AND i.indnkeyatts = 1 AND i.indkey[0] = a.attnum), a.attnotnull "
             "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
             "ORDER BY a.attnum",
             {ServerSchema::Quoted(m_table)});
@@ -185,8 +214,10 @@ QList<TColumnDef> TServerTableStore::Open(std::vector<Record> &records)
                 continue;
             int size = 0;
             const TFieldType type = fieldTypeOf(columns.string(i, 1), size);
-            if (columns.text(i, 2)[0] == 't')
+            if (columns.text(i, 2)[0] == 't') {
                 m_keyColumn = int(m_columns.size());
+                m_keyNotNull = columns.text(i, 3)[0] == 't';
+            }
             m_columns.append({name, type, size});
         }
         if (m_columns.isEmpty())
@@ -219,7 +250,9 @@ void TServerTableStore::listen()
     run(QByteArray("LISTEN ") + ServerSchema::kNotifyChannel, {});
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(connection()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
-        PQconsumeInput(connection());
+        // A lost connection stays readable; the next statement reports it.
+        if (!PQconsumeInput(connection()))
+            m_notifier->setEnabled(false);
         takeNotifications();
     });
 }
@@ -257,34 +290,41 @@ void TServerTableStore::readRows(std::vector<Record> &records, const std::vector
         values << QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')));
     }
     // Texts in the order of their characters' codes, as the cursor compares them.
+    // A key that is never blank orders the rows alone, so the server reads
+    // them along its index; blanks come first, as the cursor orders them.
     sql += " ORDER BY ";
     if (m_keyColumn >= 0)
-        sql += quotedColumn(m_keyColumn) + (m_columns[m_keyColumn].type == ftString ? " COLLATE \"C\", " : ", ");
-    sql += "rowid";
-    const Result result = run(sql, values);
-    const int rows = result.rows();
-    records.reserve(records.size() + size_t(rows));
+        sql += quotedColumn(m_keyColumn) + (m_columns[m_keyColumn].type == ftString ? " COLLATE \"C\"" : "")
+               + (m_keyNotNull ? "" : " NULLS FIRST, rowid");
+    else
+        sql += "rowid";
+    const size_t before = records.size();
     PackedRow::Writer row;
-    for (int r = 0; r < rows; ++r) {
-        for (int i = 0; i < m_columns.size(); ++i) {
-            const int col = i + 2;
-            if (result.isNull(r, col)) {
-                row.null();
-                continue;
+    try {
+        run(sql, values, false, [&](const Result &result, int r) {
+            for (int i = 0; i < m_columns.size(); ++i) {
+                const int col = i + 2;
+                if (result.isNull(r, col)) {
+                    row.null();
+                    continue;
+                }
+                const char *text = result.text(r, col);
+                const int size = result.size(r, col);
+                switch (m_columns[i].type) {
+                case ftFloat:
+                case ftCurrency: row.number(numberOf<double>(text, size)); break;
+                case ftGraphic: text[0] == 't' ? row.blobPresent() : row.null(); break;
+                case ftDate: row.isoDate(text, size); break;
+                default: size ? row.text(text, size) : row.null();
+                }
             }
-            const char *text = result.text(r, col);
-            const int size = result.size(r, col);
-            switch (m_columns[i].type) {
-            case ftFloat:
-            case ftCurrency: row.number(numberOf<double>(text, size)); break;
-            case ftGraphic: text[0] == 't' ? row.blobPresent() : row.null(); break;
-            case ftDate: row.isoDate(text, size); break;
-            default: size ? row.text(text, size) : row.null();
-            }
-        }
-        const qint64 id = result.number<qint64>(r, 0);
-        m_versions[id] = result.number<int>(r, 1);
-        records.push_back({id, row.take()});
+            const qint64 id = result.number<qint64>(r, 0);
+            m_versions[id] = result.number<int>(r, 1);
+            records.push_back({id, row.take()});
+        });
+    } catch (...) {
+        records.erase(records.begin() + qsizetype(before), records.end());
+        throw;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -37,10 +38,13 @@ public:
 
 private:
     class Result;
+    using RowReader = std::function<void(const Result &result, int row)>;
     pg_conn *connection() const;
-    // Runs one statement with its values passed apart from its text; raises
-    // with a Turkish message when the server refuses it.
-    Result run(const QByteArray &sql, const QVector<QVariant> &values, bool binaryResult = false) const;
+    // Runs one statement with its values passed apart from its text, and
+    // hands each row of its answer to `eachRow` as it arrives, when given;
+    // raises with a Turkish message when the server refuses it.
+    Result run(const QByteArray &sql, const QVector<QVariant> &values, bool binaryResult = false,
+               const RowReader &eachRow = {}) const;
     [[noreturn]] void fail(const Result &result) const;
     QList<TColumnDef> catalogColumns();
     void readRows(std::vector<Record> &records, const std::vector<qint64> *only);
@@ -60,6 +64,7 @@ private:
     QString m_readOnlyReason;
     QList<TColumnDef> m_columns;
     int m_keyColumn = -1;
+    bool m_keyNotNull = false;
     std::unordered_map<qint64, int> m_versions; // row version as read, by id
     std::unique_ptr<QSocketNotifier> m_notifier;
     mutable QTimer m_announce;                // hands the changes over once the event loop is free

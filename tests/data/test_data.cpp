@@ -10,11 +10,13 @@
 #include "identity_number.h"
 #include "member_store.h"
 #include "pg_server.h"
+#include "register_location.h"
 #include "register_lock.h"
 #include "server/server_connection.h"
 #include "server/server_schema.h"
 #include "table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -81,19 +83,23 @@ TestPgServer *g_server = nullptr;
 QString g_serverMissing;
 
 // A new register on the server, set up as the program sets one up; its
-// database name.
+// database name. The first is set up so, the others copied from it.
 QString newServerRegister()
 {
     static int count = 0;
-    const QString name = QStringLiteral("kayit%1").arg(++count);
-    if (!g_server->CreateDatabase(name))
-        qFatal("%s", qPrintable(g_server->Error()));
-    const QString uri = g_server->Uri(name);
-    {
-        QSqlDatabase db = ServerConnection::Open(uri, QStringLiteral("test-setup"));
-        ServerSchema::Create(db);
+    const QString first = QStringLiteral("kayit0");
+    if (count == 0) {
+        if (!g_server->CreateDatabase(first))
+            qFatal("%s", qPrintable(g_server->Error()));
+        {
+            QSqlDatabase db = ServerConnection::Open(g_server->Uri(first), QStringLiteral("test-setup"));
+            ServerSchema::Create(db);
+        }
+        ServerConnection::Close(QStringLiteral("test-setup"));
     }
-    ServerConnection::Close(QStringLiteral("test-setup"));
+    const QString name = QStringLiteral("kayit%1").arg(++count);
+    if (!g_server->Exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, first)))
+        qFatal("%s", qPrintable(g_server->Error()));
     return name;
 }
 
@@ -1044,6 +1050,29 @@ private slots:
         QCOMPARE(mine->FieldByName(QStringLiteral("Aidat"))->AsFloat(), 100.0);
     }
 
+    // A table named without a folder is the current register's: the server
+    // when the program runs on one, else the working folder.
+    void tableWithoutAFolderIsTheCurrentRegisters()
+    {
+        addMember(*openTable(where(), QStringLiteral("Uye.db")), 1, QStringLiteral("Ali"));
+        const QString workingFolder = QDir::currentPath();
+        RegisterLocation::SetCurrent(where());
+        QTemporaryDir elsewhere; // a working folder without the register, on a server
+        QVERIFY(QDir::setCurrent(server() ? elsewhere.path() : where()));
+        QString names, error;
+        {
+            TTable t;
+            t.TableName = QStringLiteral("Uye.db");
+            error = errorOf([&] { t.Open(); });
+            if (error.isEmpty())
+                names = visibleNames(t).join(QLatin1Char(','));
+        }
+        QDir::setCurrent(workingFolder);
+        RegisterLocation::SetCurrent(QString());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(names, QStringLiteral("Ali"));
+    }
+
     // Whatever a value holds reaches storage as it is and comes back so:
     // quotes, backslashes, SQL of its own, Turkish letters, every byte of a
     // picture.
@@ -1321,6 +1350,24 @@ private slots:
         QCOMPARE(mehmet->FieldByName(kName)->AsString(), QStringLiteral("Yeni"));
         mehmet->Post();
         QCOMPARE(onServer(), (QStringList{"1:Ali:", "2:Veli:0555", "3:Can:", "4:Dora:", "10:Yeni:"}));
+    }
+
+    // A connection the server dropped is told in Turkish; what was typed stays.
+    void lostConnectionIsTold()
+    {
+        auto mehmet = open("mehmet");
+        addMember(*mehmet, 1, QStringLiteral("Ali"));
+        mehmet->Edit();
+        mehmet->FieldByName(kName)->setAsString(QStringLiteral("Ali Can"));
+        QVERIFY2(g_server->Exec(m_database, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'mehmet'")),
+                 qPrintable(g_server->Error()));
+        QTest::qWait(100); // the connection hears it is gone
+        const QString error = errorOf([&] { mehmet->Post(); });
+        QVERIFY2(error.contains(QStringLiteral("bağlantı koptu")) && error.contains(QStringLiteral("girdikleriniz formda duruyor")),
+                 qPrintable(error));
+        QCOMPARE(mehmet->State(), dsEdit);
+        QCOMPARE(mehmet->FieldByName(kName)->AsString(), QStringLiteral("Ali Can"));
+        QCOMPARE(onServer(), QStringList{"1:Ali:"});
     }
 
     // A role that may only read opens the register read-only, saying why.
