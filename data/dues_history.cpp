@@ -1,12 +1,18 @@
 #include "dues_history.h"
 
 #include "dues_ledger.h"
+#include "register_location.h"
 
 #include <QFileInfo>
 
 TDuesHistory::TDuesHistory(QObject *parent) : TTable(parent) {}
 
-QString TDuesHistory::folder() const { return QFileInfo(FilePath()).absolutePath(); }
+QString TDuesHistory::where() const
+{
+    // On a server the books are the register's database, as the table is.
+    const QString location = DatabaseName.isEmpty() ? RegisterLocation::Current() : DatabaseName;
+    return RegisterLocation::IsServer(location) ? location : QFileInfo(FilePath()).absolutePath();
+}
 
 qint64 TDuesHistory::InternalPost(qint64 id, bool inserting, const QVector<QVariant> &columns, const QVector<bool> &)
 {
@@ -26,9 +32,9 @@ qint64 TDuesHistory::InternalPost(qint64 id, bool inserting, const QVector<QVari
     row.rate = column("Oran");
     bool opened = false;
     if (inserting)
-        id = DuesLedger::AddHistoryRow(folder(), row, &opened);
+        id = DuesLedger::AddHistoryRow(where(), row, &opened);
     else
-        DuesLedger::ChangeHistoryRow(folder(), id, row);
+        DuesLedger::ChangeHistoryRow(where(), id, row);
     if (OnBooked)
         OnBooked(row.kayitNo, opened);
     return id;
@@ -36,7 +42,7 @@ qint64 TDuesHistory::InternalPost(qint64 id, bool inserting, const QVector<QVari
 
 void TDuesHistory::InternalDelete(qint64 id)
 {
-    const double member = DuesLedger::DeleteHistoryRow(folder(), id);
+    const double member = DuesLedger::DeleteHistoryRow(where(), id);
     if (OnBooked)
         OnBooked(member, false);
 }

@@ -25,5 +25,6 @@ protected:
     void InternalDelete(qint64 id) override;
 
 private:
-    QString folder() const;
+    // The register whose books this table is part of: its folder or server.
+    QString where() const;
 };

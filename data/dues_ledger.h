@@ -14,6 +14,10 @@
 // share of a receipt is a row of "Odeme.db": the dues row it paid (its
 // row number) or 0 for credit, so cancelling a receipt can reverse exactly
 // what it paid.
+//
+// Every function names the register by `where`: its folder, or its server
+// URI (postgresql://...), where two computers may book at once: their
+// operations on the books follow one another.
 
 #include "dataset.h"
 
@@ -44,16 +48,16 @@ struct Plan {
 
 // A member belongs to the year's assessment when they had entered by its
 // end and had not left before its start.
-Plan PlanAssessment(const QString &folder, const Assessment &assessment);
+Plan PlanAssessment(const QString &where, const Assessment &assessment);
 
 // Adds the year's row for every such member who has none, using their
 // credit; returns the run's number (0 when nobody was missing). `progress`
 // hears (done, of) now and then.
-int RunAssessment(const QString &folder, const Assessment &assessment,
+int RunAssessment(const QString &where, const Assessment &assessment,
                   const std::function<void(int, int)> &progress = {});
 
 // Takes a run back whole. Refused while a receipt has paid any of its rows.
-void TakeBackAssessment(const QString &folder, int run);
+void TakeBackAssessment(const QString &where, int run);
 
 struct Payment {
     double kayitNo = 0;
@@ -72,11 +76,11 @@ struct Receipt {
 
 // Books a payment and issues its receipt: the next number of the series,
 // never one used before.
-Receipt Pay(const QString &folder, const Payment &payment);
+Receipt Pay(const QString &where, const Payment &payment);
 
 // Marks a receipt cancelled and reverses what it paid. The receipt stays,
 // with the reason after what it paid. Refused without a reason.
-void CancelReceipt(const QString &folder, const QString &series, int number, const QString &reason);
+void CancelReceipt(const QString &where, const QString &series, int number, const QString &reason);
 
 // One row of a member's dues history as the operator typed it.
 struct HistoryRow {
@@ -96,17 +100,17 @@ struct HistoryRow {
 // row that receipts paid may not show less received than they paid, nor
 // be deleted, nor move to another member: refused naming the receipts,
 // nothing changed. `Kalan` is `Aidat` - `Alinan`.
-qint64 AddHistoryRow(const QString &folder, const HistoryRow &row, bool *accountOpened = nullptr);
-void ChangeHistoryRow(const QString &folder, qint64 rowId, const HistoryRow &row);
+qint64 AddHistoryRow(const QString &where, const HistoryRow &row, bool *accountOpened = nullptr);
+void ChangeHistoryRow(const QString &where, qint64 rowId, const HistoryRow &row);
 // Deleting returns the number of the member whose row it was.
-double DeleteHistoryRow(const QString &folder, qint64 rowId);
+double DeleteHistoryRow(const QString &where, qint64 rowId);
 
 // The member's credit: paid and not yet used by any year.
-double Credit(const QString &folder, double kayitNo);
+double Credit(const QString &where, double kayitNo);
 
 // The members whose latest dues row has a rate other than 100: the rate
 // the next assessment proposes for them.
-QHash<double, double> RememberedRates(const QString &folder);
+QHash<double, double> RememberedRates(const QString &where);
 
 // An assessment run as it stands: its rows for the year and their total.
 struct Run {
@@ -118,7 +122,7 @@ struct Run {
     int rows = 0;
     double total = 0;
 };
-QList<Run> Runs(const QString &folder);
+QList<Run> Runs(const QString &where);
 
 // A member's dues rows with anything still to pay, in the order a payment
 // settles them.
@@ -128,7 +132,7 @@ struct DueRow {
     double received = 0;
     double open = 0;
 };
-QList<DueRow> OpenRows(const QString &folder, double kayitNo);
+QList<DueRow> OpenRows(const QString &where, double kayitNo);
 
 // A receipt as the register keeps it; `cancelled` is invalid while it stands.
 struct ReceiptRecord {
@@ -144,12 +148,12 @@ struct ReceiptRecord {
     QDate cancelled;
 };
 // A member's receipts, the latest first.
-QList<ReceiptRecord> Receipts(const QString &folder, double kayitNo);
-std::optional<ReceiptRecord> FindReceipt(const QString &folder, const QString &series, int number);
+QList<ReceiptRecord> Receipts(const QString &where, double kayitNo);
+std::optional<ReceiptRecord> FindReceipt(const QString &where, const QString &series, int number);
 
 // Every disagreement between the members' totals, their dues rows and the
 // receipts, one line each; empty when the books agree.
-QStringList Check(const QString &folder);
+QStringList Check(const QString &where);
 
 // The debtors' list: a restriction of a member cursor to the members still
 // in the association on `day` who owe anything, and of a dues cursor to its

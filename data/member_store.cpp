@@ -1,6 +1,9 @@
 #include "member_store.h"
 
 #include "db_error.h"
+#include "register_location.h"
+#include "server_connection.h"
+#include "server_schema.h"
 #include "table.h"
 
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 
 namespace {
 
@@ -225,10 +229,19 @@ bool PrepareWorkingFolder(const QString &folder)
     return false;
 }
 
-int RegisterVersion(const QString &folder)
+int RegisterVersion(const QString &where)
 {
+    if (RegisterLocation::IsServer(where)) {
+        const QString connection = QStringLiteral("zelvan-version");
+        QSqlDatabase db = ServerConnection::Open(where, connection);
+        const auto close = qScopeGuard([&] {
+            db = QSqlDatabase();
+            ServerConnection::Close(connection);
+        });
+        return ServerSchema::Version(db);
+    }
     // Tables made before versions were kept say 0.
-    return std::max(1, TTable::UserVersion(QDir(folder).filePath(QLatin1String(kVersionFile))));
+    return std::max(1, TTable::UserVersion(QDir(where).filePath(QLatin1String(kVersionFile))));
 }
 
 void ConfigureTable(TTable &table)

@@ -19,8 +19,9 @@ namespace MemberStore {
 // were kept read as version 1.
 constexpr int kSchemaVersion = 3;
 constexpr const char *kVersionFile = "Uye.db";
-// The version of the register in `folder` (its member table must exist).
-int RegisterVersion(const QString &folder);
+// The version of the register in `where`, a folder (its member table must
+// exist) or a server URI (0 for an empty database).
+int RegisterVersion(const QString &where);
 
 // The table files, in the order they are created.
 const QStringList &TableFiles();

@@ -2,20 +2,30 @@
 // first with the rest kept as credit, cancelled receipts, taking a run back,
 // rows typed, changed and deleted by hand,
 // the check finding nothing after each and finding what is broken, and
-// receipt numbers without gaps whenever a payment is killed.
+// receipt numbers without gaps whenever a payment is killed. Every case runs
+// on a folder register and on a register on a private database server, where
+// two connections at once play two computers.
 
 #include "db_error.h"
+#include "dues_history.h"
 #include "dues_ledger.h"
+#include "error_of.h"
 #include "member_store.h"
+#include "server_connection.h"
+#include "server_schema.h"
 #include "stored_totals.h"
+#include "pg_server.h"
 #include "table.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <numeric>
+#include <thread>
 
 using namespace DuesLedger;
 
@@ -33,8 +43,27 @@ struct Member {
 class TestDuesLedger : public QObject {
     Q_OBJECT
 
+    TestPgServer m_server;
+    bool m_serverUp = false;
+    int m_databases = 0;
+    QString m_database;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString dir() const { return m_dir->path(); }
+    QString m_uri;
+
+    bool onServer() const { return !m_uri.isEmpty(); }
+    // The register under test, as the books are told it.
+    QString dir() const { return onServer() ? m_uri : m_dir->path(); }
+
+    // A connection of the test's own to the server register, for writing
+    // behind the program's back.
+    QSqlDatabase serverSql() const { return ServerConnection::Open(m_uri, QStringLiteral("test-dues")); }
+
+    void serverExec(const QString &sql)
+    {
+        QSqlQuery q(serverSql());
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
 
     void addMembers(const QList<Member> &members)
     {
@@ -59,19 +88,31 @@ class TestDuesLedger : public QObject {
         }
     }
 
-    // The member's dues rows in their order, read through the data layer.
-    // Each as "year owed received remainder".
-    QStringList rows(double kayitNo)
+    // The dues rows in their order, each as (row number, member, "year owed
+    // received remainder"), read through the data layer.
+    QList<std::tuple<qint64, double, QString>> duesRows()
     {
+        QList<std::tuple<qint64, double, QString>> out;
+        const auto n = [](double x) { return QString::number(x, 'g', 12); };
         TTable t;
         t.DatabaseName = dir();
         t.TableName = QStringLiteral("Aidat.db");
         t.Open();
-        QStringList out;
-        const auto n = [&t](const char *field) { return QString::number(t.FieldByName(QLatin1String(field))->AsFloat(), 'g', 12); };
+        const auto f = [&t](const char *field) { return t.FieldByName(QLatin1String(field))->AsFloat(); };
         for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == kayitNo)
-                out << QStringList{t.FieldByName(QStringLiteral("Yil"))->AsString(), n("Aidat"), n("Alinan"), n("Kalan")}.join(QLatin1Char(' '));
+            out.append({t.GetBookmark().id, f("KayitNo"),
+                        QStringList{t.FieldByName(QStringLiteral("Yil"))->AsString(), n(f("Aidat")), n(f("Alinan")), n(f("Kalan"))}
+                            .join(QLatin1Char(' '))});
+        return out;
+    }
+
+    // The member's dues rows in their order, each as "year owed received remainder".
+    QStringList rows(double kayitNo)
+    {
+        QStringList out;
+        for (const auto &[id, member, text] : duesRows())
+            if (member == kayitNo)
+                out << text;
         return out;
     }
 
@@ -101,9 +142,13 @@ class TestDuesLedger : public QObject {
         return Pay(dir(), p);
     }
 
-    // Writes straight into a table file, as another program or a fault would.
+    // Writes straight into a table, as another program or a fault would.
     void tamper(const QString &file, const QString &sql)
     {
+        if (onServer()) {
+            serverExec(sql);
+            return;
+        }
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
             db.setDatabaseName(QDir(dir()).filePath(file));
@@ -116,10 +161,42 @@ class TestDuesLedger : public QObject {
     }
 
 private slots:
+    // One table of cases for both kinds of register; the server is started
+    // once for the whole program.
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("folder") << false;
+        QTest::newRow("server") << true;
+    }
+
+    // Only a machine without the server's programs skips the server's
+    // cases; one that has them and cannot start a server fails.
+    void initTestCase()
+    {
+        if (!TestPgServer::SkipReason().isEmpty())
+            return;
+        QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
+        QVERIFY2(m_server.CreateRole(QStringLiteral("okur"), true), qPrintable(m_server.Error()));
+        m_serverUp = true;
+    }
+
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(MemberStore::PrepareWorkingFolder(dir()));
+        QFETCH_GLOBAL(bool, server);
+        m_uri.clear();
+        if (server) {
+            if (!m_serverUp)
+                QSKIP(qPrintable(TestPgServer::SkipReason()));
+            m_database = QStringLiteral("dues%1").arg(++m_databases);
+            QVERIFY2(m_server.CreateDatabase(m_database), qPrintable(m_server.Error()));
+            m_uri = m_server.Uri(m_database);
+            QSqlDatabase db = serverSql();
+            ServerSchema::Create(db);
+        } else {
+            m_dir = std::make_unique<QTemporaryDir>();
+            QVERIFY(MemberStore::PrepareWorkingFolder(dir()));
+        }
         addMembers({{1, "2020-05-01", ""},
                     {2, "2025-03-10", ""},
                     {3, "2027-01-05", ""},               // joined after the year
@@ -127,6 +204,12 @@ private slots:
                     {5, "", ""},                          // never accepted
                     {6, "2018-02-02", "2026-03-01", 40, 15}, // left during it, an old balance
                     {7, "2021-01-01", ""}});
+    }
+
+    void cleanup()
+    {
+        if (onServer())
+            ServerConnection::Close(QStringLiteral("test-dues"));
     }
 
     void assessmentAddsOneRowPerActiveMember()
@@ -319,13 +402,9 @@ private slots:
         const int run = assess(QStringLiteral("2025"), 100);
         const Receipt r = pay(2, 40);
         const qint64 paidRow = [&] {
-            TTable t;
-            t.DatabaseName = dir();
-            t.TableName = QStringLiteral("Aidat.db");
-            t.Open();
-            for (t.First(); !t.Eof(); t.Next())
-                if (t.FieldByName(QStringLiteral("KayitNo"))->AsFloat() == 2)
-                    return t.GetBookmark().id;
+            for (const auto &[id, member, text] : duesRows())
+                if (member == 2)
+                    return id;
             return qint64(0);
         }();
         try {
@@ -349,14 +428,8 @@ private slots:
         // The run's last row deleted, then a row typed: taking the run back leaves it.
         const QStringList before = rows(7);
         QCOMPARE(before, (QStringList{"2025 100 0 100"}));
-        TTable dues;
-        dues.DatabaseName = dir();
-        dues.TableName = QStringLiteral("Aidat.db");
-        dues.Open();
-        dues.Last();
-        QCOMPARE(dues.FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 7.0);
-        const qint64 last = dues.GetBookmark().id;
-        dues.Close();
+        const auto [last, lastMember, lastText] = duesRows().last();
+        QCOMPARE(lastMember, 7.0);
         QCOMPARE(DeleteHistoryRow(dir(), last), 7.0);
         QCOMPARE(memberTotals(7), qMakePair(0.0, 0.0));
         QVERIFY(AddHistoryRow(dir(), typed(7, "2024", 70, 0)) > last);
@@ -372,23 +445,170 @@ private slots:
     }
 
     // Looking at the books writes nothing, so a register that another
-    // program holds can be checked and its figures shown.
+    // program holds can be checked and its figures shown, and on a server a
+    // role that may only read can look.
     void lookingWritesNothing()
     {
-        const QString aidat = QDir(dir()).filePath(QStringLiteral("Aidat.db"));
-        const QByteArray before = [&] { QFile f(aidat); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const auto dues = [this] {
+            QFile f(QDir(dir()).filePath(QStringLiteral("Aidat.db")));
+            return !onServer() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = dues();
+        const QString where = onServer() ? m_server.Uri(m_database, QStringLiteral("okur")) : dir();
         Assessment a;
         a.year = QStringLiteral("2026");
         a.amount = 10;
-        QCOMPARE(PlanAssessment(dir(), a).members, 4);
-        QVERIFY(Check(dir()).isEmpty());
-        QCOMPARE(Credit(dir(), 1), 0.0);
-        QVERIFY(Runs(dir()).isEmpty());
-        QVERIFY(OpenRows(dir(), 1).isEmpty());
-        QVERIFY(Receipts(dir(), 1).isEmpty());
-        QVERIFY(RememberedRates(dir()).isEmpty());
-        const QByteArray after = [&] { QFile f(aidat); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-        QVERIFY(before == after); // no index made on the way
+        QCOMPARE(PlanAssessment(where, a).members, 4);
+        QVERIFY(Check(where).isEmpty());
+        QCOMPARE(Credit(where, 1), 0.0);
+        QVERIFY(Runs(where).isEmpty());
+        QVERIFY(OpenRows(where, 1).isEmpty());
+        QVERIFY(Receipts(where, 1).isEmpty());
+        QVERIFY(RememberedRates(where).isEmpty());
+        QVERIFY(dues() == before); // no index made on the way
+        if (onServer())
+            QVERIFY(errorOf([&] { RunAssessment(where, a); }).contains(QStringLiteral("yalnızca okuma")));
+    }
+
+    // The registration window's dues grid: what the operator posts and
+    // deletes there is booked through the books, the member's totals
+    // following, and the books' refusals reach the cursor.
+    void duesGridBooksThroughTheBooks()
+    {
+        TDuesHistory grid;
+        grid.DatabaseName = dir();
+        grid.TableName = QStringLiteral("Aidat.db");
+        QList<QPair<double, bool>> booked;
+        grid.OnBooked = [&booked](double kayitNo, bool opened) { booked.append({kayitNo, opened}); };
+        grid.Open();
+        const auto field = [&grid](const char *name) { return grid.FieldByName(QLatin1String(name)); };
+        grid.Append();
+        field("KayitNo")->setAsFloat(6);
+        field("Yil")->setAsString(QStringLiteral("2024"));
+        field("Aidat")->setAsFloat(50);
+        grid.Post();
+        QCOMPARE(booked, (QList<QPair<double, bool>>{{6, true}}));
+        QCOMPARE(rows(6), (QStringList{"Devir 40 15 25", "2024 50 0 50"}));
+        grid.Edit();
+        field("Alinan")->setAsFloat(20);
+        grid.Post();
+        QCOMPARE(rows(6).last(), QStringLiteral("2024 50 20 30"));
+        QCOMPARE(memberTotals(6), qMakePair(90.0, 35.0));
+        agree();
+
+        // The carried-over row, once a receipt paid it, stays.
+        pay(6, 10);
+        grid.Refresh();
+        for (grid.First(); field("Yil")->AsString() != QLatin1String("Devir"); grid.Next())
+            QVERIFY(!grid.Eof());
+        QVERIFY(errorOf([&grid] { grid.Delete(); }).contains(QStringLiteral("makbuz")));
+        QCOMPARE(rows(6), (QStringList{"Devir 40 25 15", "2024 50 20 30"}));
+        grid.Last();
+        grid.Delete();
+        QCOMPARE(booked.last(), qMakePair(6.0, false));
+        QCOMPARE(rows(6), (QStringList{"Devir 40 25 15"}));
+        QCOMPARE(memberTotals(6), qMakePair(40.0, 25.0));
+        agree();
+    }
+
+    // A register that has not been upgraded for the dues is refused, on
+    // either kind, before anything is booked.
+    void notUpgradedRegisterRefused()
+    {
+        if (onServer())
+            tamper(QString(), QStringLiteral(R"(UPDATE "Kayitdefteri" SET deger = '2' WHERE anahtar = 'surum')"));
+        else
+            TTable::SetUserVersion(QDir(dir()).filePath(QStringLiteral("Uye.db")), 2);
+        QCOMPARE(MemberStore::RegisterVersion(dir()), 2);
+        QVERIFY(errorOf([this] { pay(1, 10); }).contains(QStringLiteral("yükseltilmemiş")));
+        QVERIFY(errorOf([this] { Check(dir()); }).contains(QStringLiteral("yükseltilmemiş")));
+        QCOMPARE(memberTotals(1), qMakePair(0.0, 0.0));
+    }
+
+    // Two computers booking at once, each over its own connection: every
+    // payment takes a number of its own, the numbers follow each other
+    // without a gap, and every amount lands where it belongs.
+    void paymentsAtOnce_data()
+    {
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("second");
+        QTest::newRow("one member") << 1.0 << 1.0;
+        QTest::newRow("two members") << 1.0 << 2.0;
+    }
+
+    void paymentsAtOnce()
+    {
+        QFETCH(double, first);
+        QFETCH(double, second);
+        assess(QStringLiteral("2026"), 1000);
+        constexpr int kEach = 12;
+        QList<int> numbers[2];
+        QString errors[2];
+        const auto payer = [this, &numbers, &errors](int side, double kayitNo) {
+            try {
+                for (int i = 0; i < kEach; ++i)
+                    numbers[side] << pay(kayitNo, 1).number;
+            } catch (const EDatabaseError &e) {
+                errors[side] = e.message();
+            }
+        };
+        std::thread one(payer, 0, first), two(payer, 1, second);
+        one.join();
+        two.join();
+        QVERIFY2(errors[0].isEmpty() && errors[1].isEmpty(), qPrintable(errors[0] + errors[1]));
+        QList<int> all = numbers[0] + numbers[1];
+        std::sort(all.begin(), all.end());
+        QList<int> expected(2 * kEach);
+        std::iota(expected.begin(), expected.end(), 1);
+        QCOMPARE(all, expected);
+        // Each side's own numbers rise.
+        for (const QList<int> &side : numbers)
+            QVERIFY(std::is_sorted(side.begin(), side.end()));
+        QCOMPARE(memberTotals(1).second + (first == second ? 0 : memberTotals(2).second), 2.0 * kEach);
+        agree();
+    }
+
+    // An assessment run on one computer while another takes payments: both
+    // are booked whole, in one order or the other.
+    void assessmentWhilePaying()
+    {
+        QList<Member> many;
+        for (int k = 100; k < 300; ++k)
+            many.append({double(k), "2020-01-01", ""});
+        addMembers(many);
+        assess(QStringLiteral("2026"), 10);
+        std::atomic<bool> assessed = false;
+        QString errors[2];
+        int payments = 0;
+        std::thread payer([&] {
+            try {
+                // Until the run is over, and once more after it.
+                for (bool last = false; !last; ++payments) {
+                    last = assessed;
+                    pay(1, 5);
+                }
+            } catch (const EDatabaseError &e) {
+                errors[0] = e.message();
+            }
+        });
+        int run = 0;
+        try {
+            run = assess(QStringLiteral("2027"), 20);
+        } catch (const EDatabaseError &e) {
+            errors[1] = e.message();
+        }
+        assessed = true;
+        payer.join();
+        QVERIFY2(errors[0].isEmpty() && errors[1].isEmpty(), qPrintable(errors[0] + errors[1]));
+        QCOMPARE(run, 2);
+        QCOMPARE(rows(299), (QStringList{"2026 10 0 10", "2027 20 0 20"}));
+        QCOMPARE(rows(1).size(), 2);
+        // What the years did not take is the member's credit.
+        QCOMPARE(memberTotals(1).first, 30.0);
+        QCOMPARE(memberTotals(1).second + Credit(dir(), 1), 5.0 * payments);
+        QCOMPARE(FindReceipt(dir(), QStringLiteral("A"), payments)->amount, 5.0);
+        QVERIFY(!FindReceipt(dir(), QStringLiteral("A"), payments + 1));
+        agree();
     }
 
     void checkFindsDisagreements_data()
@@ -399,12 +619,12 @@ private slots:
         const auto row = [](const char *name, const char *file, const char *sql, const char *found) {
             QTest::newRow(name) << QString::fromUtf8(file) << QString::fromUtf8(sql) << QString::fromUtf8(found);
         };
-        row("member total", "Uye.db", "UPDATE Uye SET Alinan = 1 WHERE KayitNo = 1", "Üye 1: Aidat 100,00, Alınan 1,00");
-        row("row remainder", "Aidat.db", "UPDATE Aidat SET Kalan = 5 WHERE KayitNo = 2", "Üye 2, 2026: Kalan 5,00");
-        row("received below receipts", "Aidat.db", "UPDATE Aidat SET Alinan = 0, Kalan = 100 WHERE KayitNo = 1",
+        row("member total", "Uye.db", R"(UPDATE "Uye" SET "Alinan" = 1 WHERE "KayitNo" = 1)", "Üye 1: Aidat 100,00, Alınan 1,00");
+        row("row remainder", "Aidat.db", R"(UPDATE "Aidat" SET "Kalan" = 5 WHERE "KayitNo" = 2)", "Üye 2, 2026: Kalan 5,00");
+        row("received below receipts", "Aidat.db", R"(UPDATE "Aidat" SET "Alinan" = 0, "Kalan" = 100 WHERE "KayitNo" = 1)",
             "makbuzlarla ödenen 60,00");
-        row("receipt amount", "Makbuz.db", "UPDATE Makbuz SET Tutar = 61", "Makbuz A-1: tutarı 61,00, dağıtılan 60,00");
-        row("number gap", "Makbuz.db", "UPDATE Makbuz SET MakbuzNo = 3", "A serisinde makbuz numaraları eksik");
+        row("receipt amount", "Makbuz.db", R"(UPDATE "Makbuz" SET "Tutar" = 61)", "Makbuz A-1: tutarı 61,00, dağıtılan 60,00");
+        row("number gap", "Makbuz.db", R"(UPDATE "Makbuz" SET "MakbuzNo" = 3)", "A serisinde makbuz numaraları eksik");
     }
 
     void checkFindsDisagreements()
