@@ -24,6 +24,7 @@
 #include "modal_seam.h"
 #include "open_picture_dialog.h"
 #include "register_access.h"
+#include "register_location.h"
 #include "resim.h"
 #include "table.h"
 #include "takvim.h"
@@ -274,7 +275,10 @@ void TUyeKayitForm1::Table1BeforePost()
     // the operator typed is theirs to correct): the member gets the next
     // free one, and the operator is told which.
     TField *number = Table1->FieldByName(QStringLiteral("KayitNo"));
+    // A server hands each number out once: a larger one stored meanwhile
+    // is another computer's later member, not this one's number.
     if (Table1->State() == dsInsert && number->AsFloat() == m_givenNumber
+        && !RegisterLocation::IsServer(RegisterLocation::Current())
         && Table1->MaxValue(QStringLiteral("KayitNo")) >= m_givenNumber) {
         const double taken = m_givenNumber;
         m_givenNumber = MemberStore::NextKayitNo(*Table1);

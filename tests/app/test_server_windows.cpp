@@ -475,7 +475,7 @@ private slots:
         retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Mehmet"));
         click(UyeKayitForm1, "ToolButton1");
         QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
-        QVERIFY(m_ui->boxes.isEmpty()); // no number had to be changed
+        QCOMPARE(m_ui->boxes.size(), 1); // "Kurulsun mu?"; no number had to be changed
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(DISTINCT \"KayitNo\") FROM \"Uye\"")).toInt(), 3);
         QCOMPARE(memberField(m_uri, mine, "AdiSoyadi"), QStringLiteral("Mehmet"));
         const auto listed = [](const QString &name) {
@@ -504,12 +504,16 @@ private slots:
         const auto fillServer = [](QDialog *d) {
             auto *form = qobject_cast<TKayitDefteriAcForm1 *>(d);
             QVERIFY(form);
-            form->SunucuSecimi->setChecked(true);
+            // It opens on the register the program runs on.
+            QVERIFY(form->SunucuSecimi->isChecked());
+            QCOMPARE(form->Adres->text(), RegisterLocation::Display(RegisterLocation::Current()));
             form->Adres->clear();
-            QTest::keyClicks(form->Sunucu, QStringLiteral("merkez"));
+            for (auto [edit, text] : {std::pair{form->Sunucu, "merkez"}, std::pair{form->Veritabani, "dernek"},
+                                      std::pair{form->Kullanici, "uye"}}) {
+                edit->clear();
+                QTest::keyClicks(edit, QLatin1String(text));
+            }
             form->Port->setValue(5433);
-            QTest::keyClicks(form->Veritabani, QStringLiteral("dernek"));
-            QTest::keyClicks(form->Kullanici, QStringLiteral("uye"));
             QCOMPARE(form->Adres->text(), QStringLiteral("postgresql://uye@merkez:5433/dernek"));
             form->Dugmeler->button(QDialogButtonBox::Ok)->click();
         };
@@ -518,8 +522,8 @@ private slots:
         child<QAction>(AnaMenu1, "KayitDefteriAc1")->trigger();
         QCOMPARE(RegisterToOpenNext(), QString());
         QCOMPARE(members()->State(), dsEdit);
-        QCOMPARE(m_ui->boxes.size(), 1);
-        QCOMPARE(m_ui->boxes[0].text, QStringLiteral("Değişiklikler kaydedilsin mi?"));
+        QCOMPARE(m_ui->boxes.size(), 2); // after "Kurulsun mu?"
+        QCOMPARE(m_ui->boxes.last().text, QStringLiteral("Değişiklikler kaydedilsin mi?"));
 
         m_ui->modalActions << fillServer;
         m_ui->answers << QMessageBox::No;
