@@ -463,6 +463,38 @@ private slots:
         QCOMPARE(memberField(m_uri, 2, "AdiSoyadi"), QStringLiteral("Veli"));
     }
 
+    // "Sil" on a server: the member goes unless another computer changed it
+    // since it was read; then nothing is deleted and the form shows the
+    // server's row, for the operator to decide again.
+    void deleteOnServer_data()
+    {
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("changed by the other computer") << true;
+    }
+    void deleteOnServer()
+    {
+        QFETCH(bool, changedElsewhere);
+        startOnServer({QStringLiteral("Ali"), QStringLiteral("Veli")});
+        goTo(2);
+        UyeKayitForm1->show();
+        QSqlDatabase db = other(m_uri);
+        if (changedElsewhere)
+            exec(db, QStringLiteral("UPDATE \"Uye\" SET \"AnaAdi\" = 'Ayşe' WHERE \"KayitNo\" = 2"));
+        m_ui->answers << QMessageBox::Yes; // "Silmek istediğinize eminmisiniz?"
+        click(UyeKayitForm1, "ToolButton3");
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM \"Uye\" WHERE \"KayitNo\" = 2")).toInt(),
+                 changedElsewhere ? 1 : 0);
+        if (changedElsewhere) {
+            QCOMPARE(m_ui->errors().size(), 1);
+            QVERIFY2(m_ui->errors()[0].contains(QStringLiteral("Kayıt silinmedi")), qPrintable(m_ui->errors()[0]));
+            QCOMPARE(members()->FieldByName(QStringLiteral("AnaAdi"))->AsString(), QStringLiteral("Ayşe"));
+        } else {
+            QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
+            QCOMPARE(m_ui->boxes.last().text, QStringLiteral("Kayıt Silinidi!"));
+        }
+    }
+
     // Two computers add a member at once: each gets its own number from the
     // server, both are stored, and each program's list shows the other's.
     void twoNewMembersAtOnce()
