@@ -70,6 +70,11 @@ void TCakismaForm1::YenileClick()
         Farklar->setItem(i, 1, new QTableWidgetItem(rows[i].mine));
         Farklar->setItem(i, 2, new QTableWidgetItem(rows[i].theirs));
     }
+    // Every differing field in sight without scrolling, up to a screenful.
+    int height = Farklar->horizontalHeader()->height() + 2 * Farklar->frameWidth();
+    for (int i = 0; i < Farklar->rowCount(); ++i)
+        height += Farklar->rowHeight(i);
+    Farklar->setMinimumHeight(qMin(height, 400));
     Farklar->show();
     if (rows.isEmpty())
         Mesaj->setText(Mesaj->text() + QStringLiteral("\n\nSunucudaki kayıt sizinkiyle aynı."));
@@ -78,4 +83,5 @@ void TCakismaForm1::YenileClick()
     Benimki->show();
     Sunucudaki->show();
     Yenile->setEnabled(false);
+    adjustSize();
 }
