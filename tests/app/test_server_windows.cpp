@@ -495,6 +495,55 @@ private slots:
         }
     }
 
+    // The operator's day on either kind of register: a new member from the
+    // main window, saved, read back from the register itself, and printed
+    // in the list with the shipped template.
+    void newMemberSavedAndPrinted_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("folder") << false;
+        QTest::newRow("server") << true;
+    }
+    void newMemberSavedAndPrinted()
+    {
+        QFETCH(bool, server);
+        if (server) {
+            startOnServer({QStringLiteral("Ali")});
+        } else {
+            CopyShippedTemplates(QDir(m_dir->path()), QDir(m_dir->path()));
+            startUp([](TTable &t) {
+                t.Append();
+                t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(1);
+                t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ali"));
+                t.Post();
+            });
+        }
+        child<QAction>(AnaMenu1, "yeGirii1")->trigger();
+        QCOMPARE(members()->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 2.0);
+        retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Sule Celik"));
+        click(UyeKayitForm1, "ToolButton1");
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
+        // Read back past the program's own cursor.
+        QString stored;
+        if (server) {
+            stored = memberField(m_uri, 2, "AdiSoyadi");
+        } else {
+            TTable t;
+            t.DatabaseName = m_dir->path();
+            t.TableName = QStringLiteral("Uye.db");
+            t.Open();
+            t.Last();
+            stored = t.FieldByName(QStringLiteral("AdiSoyadi"))->AsString();
+        }
+        QCOMPARE(stored, QStringLiteral("Sule Celik"));
+        QStringList texts;
+        m_ui->modalActions << [](QDialog *) {} << previewTexts(texts);
+        click(UyeListForm1, "ToolButton2");
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(QStringLiteral("Sule Celik")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.contains(QStringLiteral("Ali")));
+    }
+
     // Two computers add a member at once: each gets its own number from the
     // server, both are stored, and each program's list shows the other's.
     void twoNewMembersAtOnce()
