@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QRadioButton>
@@ -246,6 +247,7 @@ private slots:
         QCOMPARE(panel->text(), RegisterLocation::Display(m_uri));
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(QDir::currentPath() != m_dir->path());
+
         QVERIFY(m_ui->errors().isEmpty());
     }
 
@@ -518,6 +520,9 @@ private slots:
                 t.Post();
             });
         }
+        // A folder's own commands only where there is a folder.
+        QCOMPARE(AnaMenu1->findChild<QMenu *>(QStringLiteral("YedekMenu")) != nullptr, !server);
+        QCOMPARE(child<QAction>(AnaMenu1, "UyeAktar1")->isEnabled(), !server);
         child<QAction>(AnaMenu1, "yeGirii1")->trigger();
         QCOMPARE(members()->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 2.0);
         retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Sule Celik"));
