@@ -81,10 +81,6 @@ bool Load(TqpReport &report, const QString &name)
 
 void Save(TqpReport &report, const QString &name)
 {
-    if (!onServer()) {
-        report.SaveToFile(name);
-        return;
-    }
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     report.SaveToStream(buffer);

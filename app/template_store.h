@@ -21,7 +21,9 @@ const QStringList &Shipped();
 // has no such template; the report then keeps what it held. An unreadable
 // template is reported by the engine in its own box.
 bool Load(TqpReport &report, const QString &name);
-// Stores `report` as template `name`; raises when it cannot.
+// Stores `report` as template `name` of a server register (a folder's
+// templates are saved by the designer's own file commands); raises when
+// it cannot.
 void Save(TqpReport &report, const QString &name);
 // Says that template `name` is missing and where it was looked for.
 QString NotFound(const QString &name);
