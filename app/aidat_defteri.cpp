@@ -5,6 +5,7 @@
 #include "field.h"
 #include "format_settings.h"
 #include "forms.h"
+#include "register_location.h"
 #include "table.h"
 #include "uyekayit.h"
 
@@ -15,7 +16,8 @@
 
 namespace AidatDefteri {
 
-QString Folder() { return QDir::currentPath(); }
+// Dues functions take the register itself: a folder, or a server's address.
+QString Folder() { return RegisterLocation::IsServer(RegisterLocation::Current()) ? RegisterLocation::Current() : QDir::currentPath(); }
 
 bool SettleMemberWindow() { return UyeKayitForm1->SettleChanges(); }
 

@@ -12,6 +12,7 @@
 #include "forms.h"
 #include "dernekbilgi.h"
 #include "hakkinda.h"
+#include "kayit_defteri_ac.h"
 #include "ilcetanim.h"
 #include "mahtanim.h"
 #include "member_store.h"
@@ -25,6 +26,7 @@
 #include "report/export/export_ui.h"
 #include "progress_form.h"
 #include "register_access.h"
+#include "register_location.h"
 #include "report/core/exceptions.h"
 #include "report/designer/designer_form.h"
 #include "report/expr/expr_globals.h"
@@ -34,6 +36,7 @@
 #include "sehirtanim.h"
 #include "table.h"
 #include "takvim.h"
+#include "template_store.h"
 #include "uyeaktar.h"
 #include "uye_disa_aktar.h"
 #include "uyekayit.h"
@@ -46,7 +49,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 
@@ -62,6 +67,12 @@ TResim1 *Resim1 = nullptr;
 TDernekBilgileri1 *DernekBilgileri1 = nullptr;
 
 const char *const kMakerSite = "https://orvanta.example/";
+
+namespace {
+QString g_nextRegister; // chosen by "Kayıt defterini aç...", opened after the loop ends
+} // namespace
+
+QString RegisterToOpenNext() { return g_nextRegister; }
 
 namespace {
 
@@ -108,6 +119,7 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     command(ui->yeBul1, &TAnaMenu1::yeBul1Click);
     command(ui->UyeAktar1, &TAnaMenu1::UyeAktar1Click);
     command(ui->UyeDisaAktar1, &TAnaMenu1::UyeDisaAktar1Click);
+    command(ui->KayitDefteriAc1, &TAnaMenu1::KayitDefteriAc1Click);
     command(ui->ehir1, &TAnaMenu1::ehir1Click);
     command(ui->Kaza1, &TAnaMenu1::Kaza1Click);
     command(ui->Mahalle1, &TAnaMenu1::Mahalle1Click);
@@ -144,6 +156,14 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
         if (mayAsk)
             manager.release();
     });
+    // Members from a spreadsheet are written straight into a folder's member
+    // table; a server register does not take them that way yet.
+    if (RegisterLocation::IsServer(RegisterLocation::Current())) {
+        ui->UyeAktar1->setEnabled(false);
+        ui->UyeAktar1->setToolTip(QStringLiteral("Sunucudaki kayıt defterine tablodan üye aktarılamıyor; üyeleri bir "
+                                                 "klasördeki kayıt defterine aktarıp sunucuya kopyalayın."));
+        ui->UyeAktar1->setStatusTip(ui->UyeAktar1->toolTip());
+    }
     // Printing and checking the dues only read them.
     RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1, ui->UyeAktar1, ui->AidatTahakkuku1, ui->Tahsilat1,
                                         ui->MakbuzIptali1, ui->MakbuzSablonu1, ui->BorcluSablonu1,
@@ -249,6 +269,22 @@ void TAnaMenu1::UyeAktar1Click()
 
 void TAnaMenu1::UyeDisaAktar1Click() { ExportMembers(this, *UyeKayitForm1->Table1); }
 
+void TAnaMenu1::KayitDefteriAc1Click()
+{
+    TKayitDefteriAcForm1 dialog(this);
+    dialog.ShowRegister(RegisterLocation::Current());
+    if (UiSeam::ShowModal(&dialog) != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.Register();
+    if (chosen == RegisterLocation::Display(RegisterLocation::Current()))
+        return; // it is the register the program runs on
+    // Leaving asks about pending changes exactly as "Kapat" does.
+    if (!UyeKayitForm1->SettleChanges())
+        return;
+    g_nextRegister = chosen;
+    exitProgram();
+}
+
 void TAnaMenu1::ehir1Click() { UiSeam::ShowModal(SehirTanim1); }
 
 void TAnaMenu1::Kaza1Click() { UiSeam::ShowModal(IlceTanim1); }
@@ -337,7 +373,14 @@ QString ChooseWorkingFolder(const QStringList &arguments)
 {
     // An empty name would stand for the current folder.
     if (arguments.size() > 2 || (arguments.size() == 2 && arguments[1].trimmed().isEmpty()))
-        throw EqpError(QStringLiteral("Kullanım: zelvan [KLASÖR]"));
+        throw EqpError(QStringLiteral("Kullanım: zelvan [KLASÖR | postgresql://KULLANICI@SUNUCU:PORT/VERİTABANI]"));
+    // A register on a server is connected to (and set up, when empty and
+    // the operator agrees) before any window is made.
+    if (arguments.size() == 2 && RegisterLocation::IsServer(arguments[1].trimmed())) {
+        const QString where = arguments[1].trimmed();
+        RegisterLocation::SetCurrent(where);
+        return RegisterAccess::Open(where) ? where : QString();
+    }
     const bool named = arguments.size() == 2;
     const QString folder = named ? QDir::cleanPath(QDir(arguments[1]).absolutePath())
                                  : QDir(QDir::homePath()).filePath(QStringLiteral("Zelvan"));
@@ -375,9 +418,23 @@ QString ChooseWorkingFolder(const QStringList &arguments)
     return answer == QMessageBox::Yes ? folder : QString();
 }
 
-void StartUp(TApplication &app, const QString &folder)
+namespace {
+
+// A server register keeps nothing in a folder; the process still gets a
+// folder of its own to stand in, per user and register, so that nothing
+// that names a file by bare name lands wherever the program was started.
+QString serverWorkingFolder(const QString &where)
 {
-    QApplication::setApplicationName(QStringLiteral("Zelvan"));
+    const QUrl url(RegisterLocation::Display(where));
+    QString name = QStringLiteral("%1-%2").arg(url.host().isEmpty() ? QStringLiteral("yerel") : url.host(),
+                                               url.path().mid(1));
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(name);
+}
+
+// The folder register `folder` made ready: created, locked, seeded, upgraded.
+RegisterUpgrade::Result prepareFolder(const QString &folder)
+{
     // The folder is locked before anything in it is created or opened.
     if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
         throw EqpError(QStringLiteral("Çalışma klasörü oluşturulamadı: %1").arg(QDir::toNativeSeparators(folder)));
@@ -399,6 +456,28 @@ void StartUp(TApplication &app, const QString &folder)
         upgrade = RegisterUpgrade::Run(folder);
     if (upgrade.fromVersion)
         CopyShippedTemplates(QDir(folder), QDir(folder)); // the templates the new version prints with
+    return upgrade;
+}
+
+} // namespace
+
+void StartUp(TApplication &app, const QString &where)
+{
+    QApplication::setApplicationName(QStringLiteral("Zelvan"));
+    const bool server = RegisterLocation::IsServer(where);
+    RegisterLocation::SetCurrent(where);
+    RegisterUpgrade::Result upgrade;
+    QString folder = where;
+    if (server) {
+        if (!RegisterAccess::Open(where))
+            throw EqpError(QStringLiteral("Kayıt defteri açılmadı, program kapanıyor: %1")
+                               .arg(RegisterLocation::Display(where)));
+        folder = serverWorkingFolder(where);
+        if (!QDir().mkpath(folder))
+            throw EqpError(QStringLiteral("Çalışma klasörü oluşturulamadı: %1").arg(QDir::toNativeSeparators(folder)));
+    } else {
+        upgrade = prepareFolder(folder);
+    }
     if (!QDir::setCurrent(folder))
         throw EqpError(QStringLiteral("Çalışma klasörüne geçilemedi: %1").arg(QDir::toNativeSeparators(folder)));
     // The report engine: its globals, the printers and its windows.
@@ -423,8 +502,10 @@ void StartUp(TApplication &app, const QString &folder)
     UyeListForm1->BindMembers(UyeKayitForm1->DataSource1);
     UyeKayitForm1->BindPlaces(SehirTanim1->DataSource1, IlceTanim1->DataSource1, MahalleTanim1->DataSource1);
     AidatDefteri::AttachTables();
-    AnaMenu1->ShowWorkingFolder(folder);
-    AnaMenu1->AddBackupMenu(folder);
+    AnaMenu1->ShowWorkingFolder(server ? RegisterLocation::Display(where) : folder);
+    // Backups here copy a folder's files; a server's are the server's own.
+    if (!server)
+        AnaMenu1->AddBackupMenu(folder);
     if (upgrade.fromVersion)
         ShowRegisterUpgrade(upgrade);
 }
@@ -457,9 +538,11 @@ int RunZelvan(TApplication &app, const QStringList &arguments)
     }
     if (folder.isEmpty())
         return 0;
+    g_nextRegister.clear();
     try {
         StartUp(app, folder);
         AnaMenu1->ShowMain();
+        RememberRegister(folder);
     } catch (...) {
         HandleException();
         ShutDown(app);

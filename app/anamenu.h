@@ -35,6 +35,9 @@ public:
     void yeBul1Click();    // member list
     void UyeAktar1Click();     // members from a spreadsheet
     void UyeDisaAktar1Click(); // members to a spreadsheet
+    // Another register: the program ends as "Kapat" ends it, then starts
+    // again on the register the operator chose.
+    void KayitDefteriAc1Click();
     void ehir1Click();     // provinces
     void Kaza1Click();     // districts
     void Mahalle1Click();  // neighbourhoods
@@ -80,20 +83,26 @@ private:
 // The maker's web site, opened by the help menu.
 extern const char *const kMakerSite;
 
-// The folder the register lives in, from the program's arguments
-// (`zelvan [FOLDER]`): the folder named, else "Zelvan" in the home folder,
-// never the folder the program was started from. A folder named by the
-// operator that holds none of the tables becomes a new register only when
-// the operator agrees; empty when they decline, and then nothing has been
-// written. Raises on more than one argument.
+// The register, from the program's arguments (`zelvan [FOLDER | URI]`): a
+// server address (postgresql://...) is connected to and taken as
+// RegisterAccess::Open says; else the folder named, else "Zelvan" in the
+// home folder, never the folder the program was started from. A folder
+// named by the operator that holds none of the tables becomes a new
+// register only when the operator agrees; empty when they decline, and then
+// nothing has been written. Raises on more than one argument.
 QString ChooseWorkingFolder(const QStringList &arguments);
 
-// Prepares `folder` (a new register is created and seeded), makes it the
-// process's working folder, where the windows find their tables and
-// templates by bare name, and creates every window in the program's order,
-// hidden; a window that owns a table opens it as it is created. Raises when
-// a table cannot be opened.
-void StartUp(TApplication &app, const QString &folder);
+// Prepares the register `where` (a new folder register is created and
+// seeded; a server register is connected to), makes it the program's
+// register, a folder register the process's working folder, where the
+// windows find their tables and templates by bare name, and creates every
+// window in the program's order, hidden; a window that owns a table opens
+// it as it is created. Raises when a table cannot be opened.
+void StartUp(TApplication &app, const QString &where);
+
+// The register the program is to start again on once its loop has ended
+// ("Kayıt defterini aç..."); empty for a plain exit.
+QString RegisterToOpenNext();
 
 // Chooses the folder from `arguments` (the program's name first), StartUp,
 // the main window and the message loop. An error during start-up is shown

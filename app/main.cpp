@@ -1,5 +1,6 @@
-// Zelvan: the membership register. `zelvan [FOLDER]`: the register lives in
-// FOLDER, else in ~/Zelvan. `zelvan --import-paradox OLD_FOLDER [FOLDER]`
+// Zelvan: the membership register. `zelvan [FOLDER | URI]`: the register lives in
+// FOLDER, else in ~/Zelvan, or in the database of a PostgreSQL server named by
+// URI (postgresql://user@host:port/dbname). `zelvan --import-paradox OLD_FOLDER [FOLDER]`
 // brings the old program's tables into a new register, without windows;
 // `zelvan --backup REGISTER [DEST]` and `zelvan --restore ARCHIVE REGISTER`
 // back a register up and restore it, without windows too;
@@ -12,6 +13,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTranslator>
 #include <cstring>
 
@@ -36,5 +38,11 @@ int main(int argc, char **argv)
     if (qtTurkish.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTurkish);
-    return RunZelvan(app, app.arguments());
+    const int status = RunZelvan(app, app.arguments());
+    // "Kayıt defterini aç...": this run has let its register go, the next
+    // one starts on the register chosen.
+    const QString next = RegisterToOpenNext();
+    if (!next.isEmpty() && !QProcess::startDetached(QCoreApplication::applicationFilePath(), {next}))
+        return 1;
+    return status;
 }

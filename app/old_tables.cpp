@@ -3,6 +3,7 @@
 #include "modal_seam.h"
 #include "paradox_import.h"
 #include "db_error.h"
+#include "template_store.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,18 +22,6 @@
 
 const char *const kImportOption = "--import-paradox";
 const char *const kCodePageOption = "--kod-sayfasi=";
-
-void CopyShippedTemplates(const QDir &folder, const QDir &into)
-{
-    for (const char *name : {"UyeForm.qpf", "UyeList.qpf", "UyeKayitDefteri.qpf", "UyeSayilari.qpf", "AlindiBelgesi.qpf",
-                             "BorcluUyeler.qpf", "BorcHatirlatma.qpf"}) {
-        if (QFileInfo::exists(folder.filePath(QString::fromLatin1(name))))
-            continue;
-        const QString target = into.filePath(QString::fromLatin1(name));
-        if (QFile::copy(QStringLiteral(":/templates/") + QString::fromLatin1(name), target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-}
 
 void PrintLine(FILE *stream, const QString &line)
 {

@@ -30,7 +30,3 @@ int RunParadoxImportCommand(const QStringList &arguments);
 // then the old tables are where they were.
 bool OfferParadoxImport(const QString &folder);
 
-// A new register in `folder` gets the shipped print templates, copied into
-// `into` (the folder itself, or where an import gathers the register's
-// files); templates already in the folder (the operator's own) are left alone.
-void CopyShippedTemplates(const QDir &folder, const QDir &into);

@@ -2,8 +2,13 @@
 
 #include "db_error.h"
 #include "modal_seam.h"
+#include "register_location.h"
 #include "register_lock.h"
+#include "server/server_connection.h"
+#include "server/server_schema.h"
+#include "sunucu_giris.h"
 #include "table.h"
+#include "template_store.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,13 +18,68 @@
 namespace {
 
 TRegisterLock g_lock;
-QString g_folder; // the folder decided on, locked or read-only
+QString g_where; // the register decided on, held, connected or read-only
 bool g_readOnly = false;
 QString g_reason;
+const char *const kConnection = "zelvan-program";
 
 QString holderLine(const TRegisterLock::Holder &holder)
 {
     return TRegisterLock::Describe(holder).replace(QLatin1Char('\n'), QStringLiteral(", "));
+}
+
+QString titleFor(const QString &where)
+{
+    return QStringLiteral("%1 - %2").arg(QApplication::applicationName(),
+                                         RegisterLocation::IsServer(where) ? RegisterLocation::Display(where)
+                                                                           : QDir::toNativeSeparators(where));
+}
+
+// Writing is not possible for the reason `situation` says (g_reason holds
+// the short form): the operator opens the register read-only or quits.
+bool offerReadOnly(const QString &where, const QString &situation)
+{
+    const auto answer = UiSeam::MessageBox(
+        nullptr, QMessageBox::Warning, titleFor(where),
+        situation + QStringLiteral("\n\nKayıtlar salt okunur açılsın mı? Kayıtlara bakabilir, arayabilir, "
+                                   "yazdırabilir ve dışa aktarabilirsiniz; değişiklik yapılamaz.\n\n"
+                                   "Hayır: program kapanır."),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        g_reason.clear();
+        return false;
+    }
+    g_where = where;
+    g_readOnly = true;
+    return true;
+}
+
+bool openServer(const QString &where)
+{
+    ServerConnection::SetPasswordPrompt(AskServerPassword);
+    QSqlDatabase db = ServerConnection::Open(where, QLatin1String(kConnection));
+    if (ServerSchema::IsEmpty(db)) {
+        // A wrong database must not silently become a register.
+        if (UiSeam::MessageBox(nullptr, QMessageBox::Question, titleFor(where),
+                               QStringLiteral("Bu veritabanında kayıt defteri yok. Kurulsun mu?\n\nÜye tabloları, "
+                                              "81 il ve yazdırma şablonları sunucuda oluşturulur."),
+                               QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+            ServerConnection::Close(QLatin1String(kConnection));
+            return false;
+        }
+        ServerSchema::Create(db);
+        TemplateStore::StoreShipped(db);
+    } else {
+        ServerSchema::CheckNotNewer(db);
+    }
+    if (ServerConnection::CanWrite(db)) {
+        g_where = where;
+        return true;
+    }
+    g_reason = QStringLiteral("Veritabanı rolünüz yalnızca okuma izni veriyor.");
+    return offerReadOnly(where, QStringLiteral("Sunucudaki bu kayıt defterinde kayıtları değiştirme izniniz yok: "
+                                               "veritabanı rolünüz yalnızca okuma izni veriyor."));
 }
 
 } // namespace
@@ -39,16 +99,19 @@ void HoldForCommand(const QString &folder)
     }
 }
 
-bool Open(const QString &folder)
+bool Open(const QString &where)
 {
-    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-    if (path == g_folder)
+    const bool server = RegisterLocation::IsServer(where);
+    const QString path = server ? where : QDir::cleanPath(QDir(where).absolutePath());
+    if (path == g_where)
         return true;
     Close();
+    if (server)
+        return openServer(where);
     QString situation;
     switch (g_lock.TryLock(path)) {
     case TRegisterLock::Locked:
-        g_folder = path;
+        g_where = path;
         return true;
     case TRegisterLock::HeldElsewhere:
         situation = QStringLiteral("Bu kayıt defteri şu anda başka bir programda açık:\n\n%1\n\nAynı kayıtları iki "
@@ -72,28 +135,21 @@ bool Open(const QString &folder)
         }
         break;
     }
-    const auto answer = UiSeam::MessageBox(
-        nullptr, QMessageBox::Warning,
-        QStringLiteral("%1 - %2").arg(QApplication::applicationName(), QDir::toNativeSeparators(path)),
-        situation + QStringLiteral("\n\nKayıtlar salt okunur açılsın mı? Kayıtlara bakabilir, arayabilir, "
-                                   "yazdırabilir ve dışa aktarabilirsiniz; değişiklik yapılamaz.\n\n"
-                                   "Hayır: program kapanır."),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) {
-        g_reason.clear();
-        return false;
-    }
-    g_folder = path;
-    g_readOnly = true;
-    return true;
+    return offerReadOnly(path, situation);
 }
 
 void Close()
 {
     g_lock.Unlock();
-    g_folder.clear();
+    ServerConnection::Close(QLatin1String(kConnection));
+    g_where.clear();
     g_readOnly = false;
     g_reason.clear();
+}
+
+QSqlDatabase ServerDatabase()
+{
+    return ServerConnection::Open(RegisterLocation::Current(), QLatin1String(kConnection));
 }
 
 bool ReadOnly() { return g_readOnly; }

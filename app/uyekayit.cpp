@@ -2,6 +2,8 @@
 #include "ui_uyekayit.h"
 
 #include "application.h"
+#include "cakisma.h"
+#include "db_error.h"
 #include "data_source.h"
 #include "dues_history.h"
 #include "report/core/code_page.h"
@@ -14,6 +16,7 @@
 #include "report/expr/dictionary_category.h"
 #include "report/expr/report_dataset.h"
 #include "report/model/report.h"
+#include "format_settings.h"
 #include "forms.h"
 #include "identity_number.h"
 #include "uyelik_cikis.h"
@@ -21,9 +24,11 @@
 #include "modal_seam.h"
 #include "open_picture_dialog.h"
 #include "register_access.h"
+#include "register_location.h"
 #include "resim.h"
 #include "table.h"
 #include "takvim.h"
+#include "template_store.h"
 #include "window_position.h"
 
 #include <QCalendarWidget>
@@ -34,6 +39,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QShortcut>
 #include <cmath>
 
@@ -131,6 +138,7 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     qpDesigner1->setObjectName(QStringLiteral("qpDesigner1"));
     qpDesigner1->OpenDir = QDir::currentPath();
     qpDesigner1->SaveDir = QDir::currentPath();
+    TemplateStore::Attach(*qpDesigner1);
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     ui->DBGrid1->setColumns({{QStringLiteral("Yil"), QStringLiteral("Yıl"), 38},
                              {QStringLiteral("OdemeTarihi"), QStringLiteral("Ödeme Tarihi"), 74},
@@ -267,7 +275,10 @@ void TUyeKayitForm1::Table1BeforePost()
     // the operator typed is theirs to correct): the member gets the next
     // free one, and the operator is told which.
     TField *number = Table1->FieldByName(QStringLiteral("KayitNo"));
+    // A server hands each number out once: a larger one stored meanwhile
+    // is another computer's later member, not this one's number.
     if (Table1->State() == dsInsert && number->AsFloat() == m_givenNumber
+        && !RegisterLocation::IsServer(RegisterLocation::Current())
         && Table1->MaxValue(QStringLiteral("KayitNo")) >= m_givenNumber) {
         const double taken = m_givenNumber;
         m_givenNumber = MemberStore::NextKayitNo(*Table1);
@@ -378,12 +389,31 @@ bool TUyeKayitForm1::recordLeaving()
 
 void TUyeKayitForm1::ToolButton11Click() { recordLeaving(); }
 
+namespace {
+
+// Whether member `number` has dues rows, read from the register itself
+// whether or not a cursor has them open: a folder's dues file, or the
+// server's table through the program's connection.
+bool hasDues(const TTable &dues, double number)
+{
+    if (!RegisterLocation::IsServer(RegisterLocation::Current()))
+        return MemberStore::HasDues(dues.FilePath(), number);
+    QSqlQuery q(RegisterAccess::ServerDatabase());
+    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"Aidat\" WHERE \"KayitNo\" = ?)"));
+    q.addBindValue(number);
+    if (!q.exec() || !q.next())
+        throw EDatabaseError(QStringLiteral("Aidat tablosu okunamadı: %1").arg(q.lastError().text()));
+    return q.value(0).toBool();
+}
+
+} // namespace
+
 bool TUyeKayitForm1::offerLeavingInsteadOfDelete()
 {
     if (Table1->State() == dsInsert || Table1->IsEmpty())
         return false;
     const double number = Table1->FieldByName(QStringLiteral("KayitNo"))->AsFloat();
-    if (Table1->FieldByName(QStringLiteral("GirisTarihi"))->IsNull() && !MemberStore::HasDues(Table2->FilePath(), number))
+    if (Table1->FieldByName(QStringLiteral("GirisTarihi"))->IsNull() && !hasDues(*Table2, number))
         return false;
     switch (UiSeam::MessageBox(this, QMessageBox::Question, QStringLiteral("Kayıt Silinecek?"),
                                QStringLiteral("Bu üyenin giriş tarihi ya da aidat kayıtları var; üye kayıt defterinde "
@@ -430,8 +460,116 @@ QString TUyeKayitForm1::captionOf(const TField *field) const
 void TUyeKayitForm1::saveRow()
 {
     MemberStore::CalcKalan(Table1);
-    Table1->Post();
+    try {
+        Table1->Post();
+    } catch (const ERowConflict &conflict) {
+        settleConflict(conflict);
+        return;
+    }
     Table1->FlushBuffers();
+}
+
+namespace {
+
+bool blank(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().isEmpty(); }
+
+bool sameValue(TFieldType type, const QVariant &mine, const QVariant &theirs)
+{
+    if (blank(mine) || blank(theirs))
+        return blank(mine) == blank(theirs);
+    switch (type) {
+    case ftDate:
+        return mine.toDate() == theirs.toDate();
+    case ftFloat:
+    case ftCurrency:
+        return qAbs(mine.toDouble() - theirs.toDouble()) < 0.005;
+    default:
+        return mine.toString() == theirs.toString();
+    }
+}
+
+QString serverText(TFieldType type, const QVariant &v)
+{
+    if (blank(v))
+        return QString();
+    switch (type) {
+    case ftDate:
+        return v.toDate().toString(formatSettings().ShortDateFormat);
+    case ftCurrency:
+        return formatCurrency(v.toDouble());
+    case ftFloat:
+        return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+QList<TCakismaForm1::Difference> TUyeKayitForm1::serverDifferences(const QVariant &kayitNo)
+{
+    QSqlDatabase db = RegisterAccess::ServerDatabase();
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral("SELECT * FROM \"Uye\" WHERE \"KayitNo\" = ?"));
+    row.addBindValue(kayitNo.toDouble());
+    if (!row.exec())
+        throw EDatabaseError(QStringLiteral("Sunucudaki kayıt okunamadı: %1").arg(row.lastError().text()));
+    const bool found = row.next();
+    QList<TCakismaForm1::Difference> differences;
+    for (TField *f : Table1->Fields()) {
+        if (f->Calculated() || f->DataType() == ftGraphic)
+            continue;
+        const QVariant theirs = found ? row.value(f->FieldName()) : QVariant();
+        if (found && sameValue(f->DataType(), f->Value(), theirs))
+            continue;
+        if (!found && blank(f->Value()))
+            continue;
+        differences.append({captionOf(f), f->DisplayText(), found ? serverText(f->DataType(), theirs)
+                                                                  : QStringLiteral("(silindi)")});
+    }
+    return differences;
+}
+
+void TUyeKayitForm1::settleConflict(const ERowConflict &conflict)
+{
+    // The row as this computer read it: the other computer may not have
+    // changed its number, and the operator's typing may have.
+    TField *number = Table1->FieldByName(QStringLiteral("KayitNo"));
+    const QVariant kayitNo = Table1->State() == dsEdit ? Table1->OldValue(number) : number->Value();
+    TCakismaForm1 form(conflict.message(), conflict.deleted, [&] { return serverDifferences(kayitNo); }, this);
+    UiSeam::ShowModal(&form);
+    switch (form.choice()) {
+    case TCakismaForm1::KeepTyping:
+        // The command that saved stops here; the form keeps what was typed.
+        throw EAbort();
+    case TCakismaForm1::TakeTheirs:
+        Table1->Cancel();
+        if (conflict.deleted)
+            Table1->Refresh();
+        else
+            Table1->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
+        return;
+    case TCakismaForm1::KeepMine:
+        if (conflict.deleted) {
+            // Stored again as a new row, with everything the operator's row holds.
+            // Reading the table again makes its fields anew: kept by name.
+            QList<QPair<QString, QVariant>> values;
+            for (TField *f : Table1->Fields())
+                if (!f->Calculated())
+                    values.append({f->FieldName(), f->Value()});
+            Table1->Cancel();
+            Table1->Refresh();
+            Table1->Append();
+            for (const auto &[name, value] : values)
+                Table1->FieldByName(name)->setValue(value);
+        } else {
+            // The server's row, with the operator's changes over it: fields
+            // only the other computer changed keep its values.
+            Table1->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
+        }
+        saveRow();
+        return;
+    }
 }
 
 namespace {
@@ -582,14 +720,31 @@ void TUyeKayitForm1::ToolButton3Click()
         != QMessageBox::Yes)
         return;
     // A new row that was never saved is dropped; the operator is told all the same.
-    Table1->Delete();
+    const QVariant kayitNo = Table1->FieldByName(QStringLiteral("KayitNo"))->Value();
+    try {
+        Table1->Delete();
+    } catch (const ERowConflict &conflict) {
+        // Another computer changed or deleted the member since it was read:
+        // the form shows what the server holds now, and deleting that is a
+        // new decision of the operator.
+        if (conflict.deleted)
+            Table1->Refresh();
+        else
+            Table1->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
+        UiSeam::ShowError(conflict.deleted ? conflict.message()
+                                           : conflict.message() + QStringLiteral("\n\nKayıt silinmedi. Formda "
+                                                                                 "sunucudaki son hâli var; yine de "
+                                                                                 "silmek isterseniz yeniden \"Sil\"e "
+                                                                                 "basın."));
+        return;
+    }
     UiSeam::ShowMessage(QStringLiteral("Kayıt Silinidi!"));
 }
 
 void TUyeKayitForm1::PrintTemplate(const QString &fileName)
 {
-    if (!qpReport1->LoadFromFile(fileName))
-        UiSeam::ShowMessage(QStringLiteral("Şablon dosyası bulunamadı: %1").arg(QDir::current().absoluteFilePath(fileName)));
+    if (!TemplateStore::Load(*qpReport1, fileName))
+        UiSeam::ShowMessage(TemplateStore::NotFound(fileName));
     offerAssociationVariables();
     // A print opens the dues history for itself and closes it again, but
     // leaves it open when the window has it open.
@@ -599,8 +754,8 @@ void TUyeKayitForm1::PrintTemplate(const QString &fileName)
 
 void TUyeKayitForm1::EditTemplate(const QString &fileName)
 {
-    if (!qpReport1->LoadFromFile(fileName)) {
-        // A missing template is designed from nothing; saving creates the file.
+    if (!TemplateStore::Load(*qpReport1, fileName)) {
+        // A missing template is designed from nothing; saving creates it.
         qpReport1->Clear();
         qpReport1->FileName = fileName;
     }

@@ -152,7 +152,8 @@ private slots:
         QCOMPARE(QFontInfo(UyeListForm1->font()).family(), QStringLiteral("Liberation Sans"));
         const QList<QPair<QString, QStringList>> menus{
             {"Üye İşlemleri",
-             {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi", "=", "UyeAktar1=Üye aktar", "UyeDisaAktar1=Üyeleri dışa aktar"}},
+             {"yeGirii1=Üye Kayıt Formu", "yeBul1=Üye Listesi", "=", "UyeAktar1=Üye aktar", "UyeDisaAktar1=Üyeleri dışa aktar", "=",
+              "KayitDefteriAc1=Kayıt defterini aç..."}},
             {"Tanımlar", {"ehir1=Vilayet/İl", "Kaza1=Kaza/İlçe", "Mahalle1=Mahalle", "=", "DernekBilgi1=Dernek Bilgileri"}},
             {"Aidat",
              {"AidatTahakkuku1=Aidat Tahakkuku...", "Tahsilat1=Tahsilat...", "MakbuzIptali1=Makbuz İptali...", "=",
@@ -287,7 +288,7 @@ private slots:
     void moreThanOneArgumentIsRefused()
     {
         QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path(), m_dir->path()}), 1);
-        QCOMPARE(m_ui->errors(), QStringList({"Kullanım: zelvan [KLASÖR]"}));
+        QCOMPARE(m_ui->errors(), QStringList({"Kullanım: zelvan [KLASÖR | postgresql://KULLANICI@SUNUCU:PORT/VERİTABANI]"}));
         QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 

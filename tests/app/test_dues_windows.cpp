@@ -16,6 +16,7 @@
 #include "report/designer/designer_form.h"
 #include "register_access.h"
 #include "tahsilat.h"
+#include "template_store.h"
 #include "uye_secici.h"
 #include "uyekayit.h"
 
