@@ -22,6 +22,8 @@ PACKAGES += file desktop-file-utils
 # Members from spreadsheets (CSV; .xls, whose compound document libgsf opens)
 # and zip packages (.xlsx, .ods, backups).
 PACKAGES += libcsv-dev libgsf-1-dev libzip-dev
+# PDF export: font subsets (HarfBuzz's subsetter) and deflated streams.
+PACKAGES += libharfbuzz-dev zlib1g-dev
 
 .PHONY: deps not-root configure build run test bench clean package
 
