@@ -114,7 +114,7 @@ private:
     std::vector<int> m_pages;
     bool m_pageOpen = false;
     QByteArray m_content;
-    double m_pageHeight = 0; // points
+    QSize m_pageSize; // points
 
     // The painter's state.
     QPen m_pen;
@@ -163,8 +163,9 @@ void TPdfEngine::newPage()
 
 void TPdfEngine::startPage()
 {
+    // The paper is taken now: the next page's may be set before this one ends.
     const QRect points = layout.fullRectPoints();
-    m_pageHeight = points.height();
+    m_pageSize = points.size();
     m_content.clear();
     // Device pixels with y downwards, as the painter has them.
     m_content += "0.12 0 0 -0.12 0 ";
@@ -186,13 +187,12 @@ void TPdfEngine::finishPage()
     m_file->writeStream(contents, QByteArray(), m_content);
     m_content.clear();
     const int page = m_file->reserve();
-    const QRect points = layout.fullRectPoints();
     QByteArray dict = "<</Type/Page/Parent ";
     TPdfFile::appendInt(dict, m_pagesObject);
     dict += " 0 R/MediaBox[0 0 ";
-    TPdfFile::appendInt(dict, points.width());
+    TPdfFile::appendInt(dict, m_pageSize.width());
     dict += ' ';
-    TPdfFile::appendInt(dict, points.height());
+    TPdfFile::appendInt(dict, m_pageSize.height());
     dict += "]/Resources ";
     TPdfFile::appendInt(dict, m_resourcesObject);
     dict += " 0 R/Contents ";
