@@ -125,6 +125,7 @@ private:
     bool m_clipEnabled = false;
     // The content's.
     GState m_g, m_savedG;
+    GState m_unclippedG; // what ending the clip returns to
     Clip m_drawnClip;
 
     std::vector<std::unique_ptr<TPdfFont>> m_fonts;
@@ -318,9 +319,10 @@ bool TPdfEngine::open(const QTransform &matrix)
         // A clip can only be taken back by restoring the state saved before it.
         if (m_drawnClip.on) {
             m_content += "Q\n";
-            m_g = GState();
+            m_g = m_unclippedG;
         }
         if (wanted.on) {
+            m_unclippedG = m_g;
             m_content += "q ";
             if (wanted.isRect) {
                 point(wanted.rect.topLeft());
@@ -657,6 +659,8 @@ void TPdfEngine::drawImage(const QRectF &r, const QImage &image, const QRectF &s
         return;
     const int index = imageOf(part == image.rect() ? image : image.copy(part));
     const bool opened = open(m_matrix);
+    // A picture is as opaque as the painter, whatever the last fill was.
+    setFill(m_g.fill, 255);
     // An image fills the unit square upwards; the page runs downwards.
     m_content += "q ";
     number(r.width());
