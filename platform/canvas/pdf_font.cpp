@@ -100,23 +100,17 @@ TPdfFont::TPdfFont(const QRawFont &face, int number) : m_face(face), m_number(nu
     m_unitsPerEm = std::max(16, u16(head, 18));
     // The last long metric's advance holds for every glyph after it.
     const int metrics = std::min(u16(hhea, 34), int(hmtx.size() / 4));
-    m_advances.reserve(size_t(metrics));
+    m_widths.reserve(size_t(metrics));
     for (int i = 0; i < metrics; ++i)
-        m_advances.push_back(quint16(u16(hmtx, 4 * i)));
+        m_widths.push_back(int(std::lround(u16(hmtx, 4 * i) * 1000.0 / m_unitsPerEm)));
+    m_seen.resize(size_t(std::max(metrics, u16(m_face.fontTable("maxp"), 4))));
 }
 
-int TPdfFont::width(quint32 glyph) const
+void TPdfFont::note(quint32 glyph, QStringView chars)
 {
-    if (m_advances.empty())
-        return 0;
-    const quint16 units = glyph < m_advances.size() ? m_advances[glyph] : m_advances.back();
-    return int(std::lround(units * 1000.0 / m_unitsPerEm));
-}
-
-void TPdfFont::use(quint32 glyph, QStringView chars)
-{
-    auto it = m_used.find(glyph);
-    if (it == m_used.end())
+    if (glyph < m_seen.size())
+        m_seen[glyph] = true;
+    if (!m_used.contains(glyph))
         m_used.insert(glyph, chars.toString());
 }
 

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QTextItem>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,7 +114,7 @@ private:
     int m_pagesObject = 0, m_resourcesObject = 0;
     std::vector<int> m_pages;
     bool m_pageOpen = false;
-    QByteArray m_content;
+    std::string m_content; // the page's, appended to glyph by glyph
     QSize m_pageSize; // points
 
     // The painter's state.
@@ -126,6 +127,8 @@ private:
     // The content's.
     GState m_g, m_savedG;
     GState m_unclippedG; // what ending the clip returns to
+    GState m_stroke;     // the pen's stroking state, when it is not m_penChanged
+    bool m_penChanged = true;
     Clip m_drawnClip;
 
     std::vector<std::unique_ptr<TPdfFont>> m_fonts;
@@ -167,7 +170,7 @@ void TPdfEngine::startPage()
     // The paper is taken now: the next page's may be set before this one ends.
     const QRect points = layout.fullRectPoints();
     m_pageSize = points.size();
-    m_content.clear();
+    m_content.resize(0); // the room stays for the next page
     // Device pixels with y downwards, as the painter has them.
     m_content += "0.12 0 0 -0.12 0 ";
     TPdfFile::appendInt(m_content, points.height());
@@ -185,8 +188,9 @@ void TPdfEngine::finishPage()
     if (m_drawnClip.on)
         m_content += "Q\n";
     const int contents = m_file->reserve();
-    m_file->writeStream(contents, QByteArray(), m_content);
-    m_content.clear();
+    m_file->writeStream(contents, QByteArray(),
+                        QByteArray::fromRawData(m_content.data(), qsizetype(m_content.size())));
+    m_content.resize(0); // the room stays for the next page
     const int page = m_file->reserve();
     QByteArray dict = "<</Type/Page/Parent ";
     TPdfFile::appendInt(dict, m_pagesObject);
@@ -262,6 +266,8 @@ void TPdfEngine::updateState(const QPaintEngineState &state)
         m_matrix = state.transform();
     if (flags & DirtyPen)
         m_pen = state.pen();
+    if (flags & (DirtyPen | DirtyTransform | DirtyOpacity))
+        m_penChanged = true;
     if (flags & DirtyBrush)
         m_brush = state.brush();
     if (flags & DirtyOpacity)
@@ -382,74 +388,88 @@ void TPdfEngine::setFill(QRgb color, int alpha)
     if (alpha != m_g.fillAlpha) {
         if (!m_alphas.contains(alpha))
             m_alphas.append(alpha);
-        m_content += "/f" + QByteArray::number(alpha) + " gs\n";
+        m_content += "/f";
+        TPdfFile::appendInt(m_content, alpha);
+        m_content += " gs\n";
         m_g.fillAlpha = alpha;
     }
 }
 
 void TPdfEngine::setStroke()
 {
-    const QColor c = m_pen.color();
-    const QRgb color = c.rgb();
+    // What the pen asks for is worked out once each time it, the transform
+    // or the opacity changes; a page strokes many lines with one pen.
+    if (m_penChanged) {
+        m_penChanged = false;
+        const QColor c = m_pen.color();
+        m_stroke.stroke = c.rgb();
+        m_stroke.strokeAlpha = int(std::lround(c.alpha() * m_opacity));
+        // A cosmetic pen is as wide on the page whatever the transform.
+        double width = m_pen.widthF();
+        if (m_pen.isCosmetic()) {
+            const double scale = std::sqrt(std::abs(m_matrix.determinant()));
+            width = std::max(width, 1.0) / (scale > 0 ? scale : 1);
+        }
+        m_stroke.lineWidth = width;
+        m_stroke.cap = m_pen.capStyle() == Qt::RoundCap ? 1 : m_pen.capStyle() == Qt::SquareCap ? 2 : 0;
+        m_stroke.join = m_pen.joinStyle() == Qt::RoundJoin ? 1 : m_pen.joinStyle() == Qt::BevelJoin ? 2 : 0;
+        m_stroke.miter = m_stroke.join == 0 ? std::max(1.0, m_pen.miterLimit()) : m_g.miter;
+        // Qt measures dashes in pen widths.
+        QByteArray dash = "[";
+        if (m_pen.style() != Qt::SolidLine) {
+            const double unit = std::max(width, 1.0);
+            const QList<qreal> pattern = m_pen.dashPattern();
+            for (const qreal d : pattern) {
+                TPdfFile::appendNumber(dash, d * unit);
+                dash += ' ';
+            }
+            dash += ']';
+            TPdfFile::appendNumber(dash, m_pen.dashOffset() * unit);
+        } else {
+            dash += "]0";
+        }
+        m_stroke.dash = dash;
+    }
+    const QRgb color = m_stroke.stroke;
     if ((color & 0xFFFFFF) != (m_g.stroke & 0xFFFFFF)) {
-        number(c.redF());
-        number(c.greenF());
-        number(c.blueF());
+        number(qRed(color) / 255.0);
+        number(qGreen(color) / 255.0);
+        number(qBlue(color) / 255.0);
         m_content += "RG\n";
         m_g.stroke = color;
     }
-    const int alpha = int(std::lround(c.alpha() * m_opacity));
-    if (alpha != m_g.strokeAlpha) {
-        if (!m_alphas.contains(alpha))
-            m_alphas.append(alpha);
-        m_content += "/s" + QByteArray::number(alpha) + " gs\n";
-        m_g.strokeAlpha = alpha;
+    if (m_stroke.strokeAlpha != m_g.strokeAlpha) {
+        if (!m_alphas.contains(m_stroke.strokeAlpha))
+            m_alphas.append(m_stroke.strokeAlpha);
+        m_content += "/s";
+        TPdfFile::appendInt(m_content, m_stroke.strokeAlpha);
+        m_content += " gs\n";
+        m_g.strokeAlpha = m_stroke.strokeAlpha;
     }
-    // A cosmetic pen is as wide on the page whatever the transform.
-    double width = m_pen.widthF();
-    if (m_pen.isCosmetic()) {
-        const double scale = std::sqrt(std::abs(m_matrix.determinant()));
-        width = std::max(width, 1.0) / (scale > 0 ? scale : 1);
-    }
-    if (width != m_g.lineWidth) {
-        number(width);
+    if (m_stroke.lineWidth != m_g.lineWidth) {
+        number(m_stroke.lineWidth);
         m_content += "w\n";
-        m_g.lineWidth = width;
+        m_g.lineWidth = m_stroke.lineWidth;
     }
-    const int cap = m_pen.capStyle() == Qt::RoundCap ? 1 : m_pen.capStyle() == Qt::SquareCap ? 2 : 0;
-    if (cap != m_g.cap) {
-        TPdfFile::appendInt(m_content, cap);
+    if (m_stroke.cap != m_g.cap) {
+        TPdfFile::appendInt(m_content, m_stroke.cap);
         m_content += " J\n";
-        m_g.cap = cap;
+        m_g.cap = m_stroke.cap;
     }
-    const int join = m_pen.joinStyle() == Qt::RoundJoin ? 1 : m_pen.joinStyle() == Qt::BevelJoin ? 2 : 0;
-    if (join != m_g.join) {
-        TPdfFile::appendInt(m_content, join);
+    if (m_stroke.join != m_g.join) {
+        TPdfFile::appendInt(m_content, m_stroke.join);
         m_content += " j\n";
-        m_g.join = join;
+        m_g.join = m_stroke.join;
     }
-    if (join == 0 && m_pen.miterLimit() != m_g.miter) {
-        number(std::max(1.0, m_pen.miterLimit()));
+    if (m_stroke.miter != m_g.miter) {
+        number(m_stroke.miter);
         m_content += "M\n";
-        m_g.miter = m_pen.miterLimit();
+        m_g.miter = m_stroke.miter;
     }
-    // Qt measures dashes in pen widths.
-    QByteArray dash = "[";
-    if (m_pen.style() != Qt::SolidLine) {
-        const double unit = std::max(width, 1.0);
-        const QList<qreal> pattern = m_pen.dashPattern();
-        for (const qreal d : pattern) {
-            TPdfFile::appendNumber(dash, d * unit);
-            dash += ' ';
-        }
-        dash += ']';
-        TPdfFile::appendNumber(dash, m_pen.dashOffset() * unit);
-    } else {
-        dash += "]0";
-    }
-    if (dash != m_g.dash) {
-        m_content += dash + " d\n";
-        m_g.dash = dash;
+    if (m_stroke.dash != m_g.dash) {
+        m_content.append(m_stroke.dash.constData(), size_t(m_stroke.dash.size()));
+        m_content += " d\n";
+        m_g.dash = m_stroke.dash;
     }
 }
 
@@ -668,7 +688,9 @@ void TPdfEngine::drawImage(const QRectF &r, const QImage &image, const QRectF &s
     number(-r.height());
     number(r.left());
     number(r.bottom());
-    m_content += "cm /I" + QByteArray::number(index) + " Do Q\n";
+    m_content += "cm /I";
+    TPdfFile::appendInt(m_content, index);
+    m_content += " Do Q\n";
     close(opened);
 }
 
@@ -717,7 +739,9 @@ void TPdfEngine::glyphRun(const QTransform &matrix, const QPointF &origin, const
     setFill(color, alpha);
     m_content += "BT\n";
     if (m_g.font != index || m_g.fontSize != size) {
-        m_content += "/F" + QByteArray::number(index) + ' ';
+        m_content += "/F";
+        TPdfFile::appendInt(m_content, index);
+        m_content += ' ';
         number(size);
         m_content += "Tf\n";
         m_g.font = index;
