@@ -1,16 +1,15 @@
 #include "pdf_file.h"
 
 #include <QIODevice>
-#include <QtGlobal>
 #include <cmath>
 #include <cstring>
 #include <zlib.h>
 
 namespace {
 
-// Measured on the member list: level 1 writes the list in 20 % less time
-// than the default level for a file 8 % larger.
-static const int kLevel = qEnvironmentVariableIsSet("PDFLEVEL") ? qEnvironmentVariableIntValue("PDFLEVEL") : 1;
+// Measured on the member list's pages: level 1 deflates them in a third of
+// the default level's time, for a file a sixth larger.
+constexpr int kLevel = 1;
 
 } // namespace
 
