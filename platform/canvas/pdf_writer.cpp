@@ -17,15 +17,12 @@
 
 namespace {
 
-// Device pixels to points.
-constexpr double kPointsPerPixel = 72.0 / TPdfWriter::Resolution;
-
 // What the content last set; a page or a clip's end returns to these.
 struct GState {
     QRgb fill = qRgb(0, 0, 0), stroke = qRgb(0, 0, 0);
     int fillAlpha = 255, strokeAlpha = 255;
     double lineWidth = 1;
-    int cap = 0, join = 0;
+    double cap = 0, join = 0; // the operators' numbers
     double miter = 10;
     QByteArray dash = "[]0";
     int font = -1;
@@ -95,9 +92,46 @@ private:
     void close(bool opened);
     void setFill(QRgb color, int alpha);
     void setStroke();
+    // Opens (see open) with the brush's fill and the pen's stroke set.
+    bool beginPaint(bool fill, bool stroke);
+    // A path's segments, in the page's coordinates as the content has them.
+    void outline(const QPainterPath &path);
     // Fills and strokes the path just written as the brush and pen say.
     void paint(bool fill, bool stroke, bool oddEven);
     void rasterize(const QPainterPath &path);
+    // Each writes its operator when the content's value is not the one
+    // wanted yet, and takes it as the content's.
+    void setValue(double &current, double wanted, const char *op)
+    {
+        if (current == wanted)
+            return;
+        number(wanted);
+        m_content += op;
+        current = wanted;
+    }
+    void setColor(QRgb &current, QRgb wanted, const char *op)
+    {
+        if ((current & 0xFFFFFF) == (wanted & 0xFFFFFF))
+            return;
+        number(qRed(wanted) / 255.0);
+        number(qGreen(wanted) / 255.0);
+        number(qBlue(wanted) / 255.0);
+        m_content += op;
+        current = wanted;
+    }
+    // Opacities are named states of the resources: /f for fills, /s for strokes.
+    void setAlpha(int &current, int wanted, char kind)
+    {
+        if (current == wanted)
+            return;
+        if (!m_alphas.contains(wanted))
+            m_alphas.append(wanted);
+        m_content += '/';
+        m_content += kind;
+        TPdfFile::appendInt(m_content, wanted);
+        m_content += " gs\n";
+        current = wanted;
+    }
     void number(double v)
     {
         TPdfFile::appendNumber(m_content, v);
@@ -171,7 +205,8 @@ void TPdfEngine::startPage()
     const QRect points = layout.fullRectPoints();
     m_pageSize = points.size();
     m_content.resize(0); // the room stays for the next page
-    // Device pixels with y downwards, as the painter has them.
+    // Device pixels with y downwards, as the painter has them: 72/600 points each.
+    static_assert(TPdfWriter::Resolution == 600);
     m_content += "0.12 0 0 -0.12 0 ";
     TPdfFile::appendInt(m_content, points.height());
     m_content += " cm\n";
@@ -336,17 +371,7 @@ bool TPdfEngine::open(const QTransform &matrix)
                 number(wanted.rect.height());
                 m_content += "re W n\n";
             } else {
-                for (int i = 0; i < wanted.path.elementCount(); ++i) {
-                    const QPainterPath::Element e = wanted.path.elementAt(i);
-                    point(e);
-                    if (e.type == QPainterPath::CurveToElement) {
-                        point(wanted.path.elementAt(++i));
-                        point(wanted.path.elementAt(++i));
-                        m_content += "c\n";
-                    } else {
-                        m_content += e.type == QPainterPath::MoveToElement ? "m\n" : "l\n";
-                    }
-                }
+                outline(wanted.path);
                 m_content += wanted.path.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
             }
         }
@@ -377,22 +402,8 @@ void TPdfEngine::close(bool opened)
 
 void TPdfEngine::setFill(QRgb color, int alpha)
 {
-    alpha = int(std::lround(alpha * m_opacity));
-    if ((color & 0xFFFFFF) != (m_g.fill & 0xFFFFFF)) {
-        number(qRed(color) / 255.0);
-        number(qGreen(color) / 255.0);
-        number(qBlue(color) / 255.0);
-        m_content += "rg\n";
-        m_g.fill = color;
-    }
-    if (alpha != m_g.fillAlpha) {
-        if (!m_alphas.contains(alpha))
-            m_alphas.append(alpha);
-        m_content += "/f";
-        TPdfFile::appendInt(m_content, alpha);
-        m_content += " gs\n";
-        m_g.fillAlpha = alpha;
-    }
+    setColor(m_g.fill, color, "rg\n");
+    setAlpha(m_g.fillAlpha, int(std::lround(alpha * m_opacity)), 'f');
 }
 
 void TPdfEngine::setStroke()
@@ -430,42 +441,12 @@ void TPdfEngine::setStroke()
         }
         m_stroke.dash = dash;
     }
-    const QRgb color = m_stroke.stroke;
-    if ((color & 0xFFFFFF) != (m_g.stroke & 0xFFFFFF)) {
-        number(qRed(color) / 255.0);
-        number(qGreen(color) / 255.0);
-        number(qBlue(color) / 255.0);
-        m_content += "RG\n";
-        m_g.stroke = color;
-    }
-    if (m_stroke.strokeAlpha != m_g.strokeAlpha) {
-        if (!m_alphas.contains(m_stroke.strokeAlpha))
-            m_alphas.append(m_stroke.strokeAlpha);
-        m_content += "/s";
-        TPdfFile::appendInt(m_content, m_stroke.strokeAlpha);
-        m_content += " gs\n";
-        m_g.strokeAlpha = m_stroke.strokeAlpha;
-    }
-    if (m_stroke.lineWidth != m_g.lineWidth) {
-        number(m_stroke.lineWidth);
-        m_content += "w\n";
-        m_g.lineWidth = m_stroke.lineWidth;
-    }
-    if (m_stroke.cap != m_g.cap) {
-        TPdfFile::appendInt(m_content, m_stroke.cap);
-        m_content += " J\n";
-        m_g.cap = m_stroke.cap;
-    }
-    if (m_stroke.join != m_g.join) {
-        TPdfFile::appendInt(m_content, m_stroke.join);
-        m_content += " j\n";
-        m_g.join = m_stroke.join;
-    }
-    if (m_stroke.miter != m_g.miter) {
-        number(m_stroke.miter);
-        m_content += "M\n";
-        m_g.miter = m_stroke.miter;
-    }
+    setColor(m_g.stroke, m_stroke.stroke, "RG\n");
+    setAlpha(m_g.strokeAlpha, m_stroke.strokeAlpha, 's');
+    setValue(m_g.lineWidth, m_stroke.lineWidth, "w\n");
+    setValue(m_g.cap, m_stroke.cap, "J\n");
+    setValue(m_g.join, m_stroke.join, "j\n");
+    setValue(m_g.miter, m_stroke.miter, "M\n");
     if (m_stroke.dash != m_g.dash) {
         m_content.append(m_stroke.dash.constData(), size_t(m_stroke.dash.size()));
         m_content += " d\n";
@@ -485,22 +466,18 @@ void TPdfEngine::paint(bool fill, bool stroke, bool oddEven)
         m_content += "n\n";
 }
 
-void TPdfEngine::drawPath(const QPainterPath &path)
+bool TPdfEngine::beginPaint(bool fill, bool stroke)
 {
-    const bool fill = m_brush.style() != Qt::NoBrush;
-    const bool stroke = m_pen.style() != Qt::NoPen;
-    if (!fill && !stroke)
-        return;
-    // Gradients and patterns that reach here go in as a picture of themselves.
-    if ((fill && m_brush.style() != Qt::SolidPattern) || (stroke && m_pen.brush().style() != Qt::SolidPattern)) {
-        rasterize(path);
-        return;
-    }
     const bool opened = open(m_matrix);
     if (fill)
         setFill(m_brush.color().rgb(), m_brush.color().alpha());
     if (stroke)
         setStroke();
+    return opened;
+}
+
+void TPdfEngine::outline(const QPainterPath &path)
+{
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         point(e);
@@ -512,6 +489,21 @@ void TPdfEngine::drawPath(const QPainterPath &path)
             m_content += e.type == QPainterPath::MoveToElement ? "m\n" : "l\n";
         }
     }
+}
+
+void TPdfEngine::drawPath(const QPainterPath &path)
+{
+    const bool fill = m_brush.style() != Qt::NoBrush;
+    const bool stroke = m_pen.style() != Qt::NoPen;
+    if (!fill && !stroke)
+        return;
+    // Gradients and patterns that reach here go in as a picture of themselves.
+    if ((fill && m_brush.style() != Qt::SolidPattern) || (stroke && m_pen.brush().style() != Qt::SolidPattern)) {
+        rasterize(path);
+        return;
+    }
+    const bool opened = beginPaint(fill, stroke);
+    outline(path);
     paint(fill, stroke, path.fillRule() == Qt::OddEvenFill);
     close(opened);
 }
@@ -545,11 +537,7 @@ void TPdfEngine::drawRects(const QRectF *rects, int count)
     }
     if (!fill && !stroke)
         return;
-    const bool opened = open(m_matrix);
-    if (fill)
-        setFill(m_brush.color().rgb(), m_brush.color().alpha());
-    if (stroke)
-        setStroke();
+    const bool opened = beginPaint(fill, stroke);
     for (int i = 0; i < count; ++i) {
         point(rects[i].topLeft());
         number(rects[i].width());
@@ -624,6 +612,32 @@ void TPdfEngine::rasterize(const QPainterPath &path)
     m_matrix = matrix;
 }
 
+namespace {
+
+// An image's samples, row after row, without the padding of its rows.
+QByteArray samplesOf(const QImage &image, int bytesPerPixel)
+{
+    QByteArray samples;
+    const int rowBytes = image.width() * bytesPerPixel;
+    samples.reserve(qsizetype(rowBytes) * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        samples.append(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
+    return samples;
+}
+
+// The dictionary of an image of 8 bits a sample, grey or in colour.
+QByteArray imageDict(const QSize &size, bool gray)
+{
+    QByteArray dict = "/Type/XObject/Subtype/Image/Width ";
+    TPdfFile::appendInt(dict, size.width());
+    dict += "/Height ";
+    TPdfFile::appendInt(dict, size.height());
+    dict += gray ? "/BitsPerComponent 8/ColorSpace/DeviceGray" : "/BitsPerComponent 8/ColorSpace/DeviceRGB";
+    return dict;
+}
+
+} // namespace
+
 int TPdfEngine::imageOf(const QImage &image)
 {
     const QPair<qint64, QSize> key(image.cacheKey(), image.size());
@@ -631,33 +645,15 @@ int TPdfEngine::imageOf(const QImage &image)
         return *it;
     // A picture is written once, however many pages show it.
     const int object = m_file->reserve();
-    QByteArray dict = "/Type/XObject/Subtype/Image/Width ";
-    TPdfFile::appendInt(dict, image.width());
-    dict += "/Height ";
-    TPdfFile::appendInt(dict, image.height());
-    dict += "/BitsPerComponent 8";
     const bool gray = image.allGray();
-    const QImage rgb = image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    QByteArray samples;
-    const int rowBytes = image.width() * (gray ? 1 : 3);
-    samples.reserve(qsizetype(rowBytes) * image.height());
-    for (int y = 0; y < rgb.height(); ++y)
-        samples.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rowBytes);
-    dict += gray ? "/ColorSpace/DeviceGray" : "/ColorSpace/DeviceRGB";
+    QByteArray dict = imageDict(image.size(), gray);
+    const QByteArray samples =
+        samplesOf(image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888), gray ? 1 : 3);
     if (image.hasAlphaChannel()) {
-        const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-        QByteArray mask;
-        mask.reserve(qsizetype(image.width()) * image.height());
-        for (int y = 0; y < alpha.height(); ++y)
-            mask.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), image.width());
+        const QByteArray mask = samplesOf(image.convertToFormat(QImage::Format_Alpha8), 1);
         if (mask.count(char(255)) != mask.size()) {
             const int soft = m_file->reserve();
-            QByteArray maskDict = "/Type/XObject/Subtype/Image/Width ";
-            TPdfFile::appendInt(maskDict, image.width());
-            maskDict += "/Height ";
-            TPdfFile::appendInt(maskDict, image.height());
-            maskDict += "/BitsPerComponent 8/ColorSpace/DeviceGray";
-            m_file->writeStream(soft, maskDict, mask);
+            m_file->writeStream(soft, imageDict(image.size(), true), mask);
             dict += "/SMask ";
             TPdfFile::appendInt(dict, soft);
             dict += " 0 R";

@@ -7,10 +7,12 @@
 // run is one string with its spacing adjustments, which keeps the file
 // small and quick to write.
 
-#include <QGlyphRun>
+#include <QColor>
+#include <QList>
 #include <QPageLayout>
 #include <QPaintDevice>
 #include <QRawFont>
+#include <QTransform>
 #include <memory>
 
 class QIODevice;

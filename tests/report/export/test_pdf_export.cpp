@@ -17,24 +17,6 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
-
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 // Report units to the points of a page rendered at 72 pixels per inch.
 constexpr double kPointsPerUnit = 72.0 / 91.44;
 
@@ -84,6 +66,15 @@ class TestPdfExport : public QObject {
                                                        QString::number(page), QStringLiteral("-l"), QString::number(page),
                                                        QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
         return r.exitCode == 0 ? QImage(base + QStringLiteral(".png")) : QImage();
+    }
+
+    // Poppler's words of a page with their boxes.
+    QString words(int page) const
+    {
+        return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                 QString::number(page), QStringLiteral("-bbox"), pdf,
+                                                 QStringLiteral("-")})
+            .out;
     }
 
     // The text of a page's top left quarter, away from the rotated and the cut text.
@@ -190,12 +181,10 @@ private slots:
     // A landscape page's text where its sheet has it, on the far right.
     void pagesKeepTheirPaper()
     {
-        const Run box = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                                                        QStringLiteral("2"), QStringLiteral("-bbox"), pdf,
-                                                        QStringLiteral("-")});
+        const QString box = words(2);
         static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\"[^>]*>Yatay</word>"));
-        const QRegularExpressionMatch w = word.match(box.out);
-        QVERIFY2(w.hasMatch(), qPrintable(box.out));
+        const QRegularExpressionMatch w = word.match(box);
+        QVERIFY2(w.hasMatch(), qPrintable(box));
         QVERIFY2(std::abs(w.captured(1).toDouble() - (900 + 2) * kPointsPerUnit) < 3, qPrintable(w.captured(1)));
 
         const Run info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
@@ -215,13 +204,11 @@ private slots:
     {
         const QImage page = rendered(1);
         QVERIFY(!page.isNull());
-        const Run box = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                        QStringLiteral("1"), QStringLiteral("-bbox"), pdf,
-                                                        QStringLiteral("-")});
+        const QString box = words(1);
         static const QRegularExpression word(QStringLiteral(
             "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">Dikey</word>"));
-        const QRegularExpressionMatch m = word.match(box.out);
-        QVERIFY2(m.hasMatch(), qPrintable(box.out));
+        const QRegularExpressionMatch m = word.match(box);
+        QVERIFY2(m.hasMatch(), qPrintable(box));
         const QRectF upright(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
         QVERIFY2(upright.height() > 2 * upright.width(), qPrintable(m.captured(0)));
@@ -261,12 +248,10 @@ private slots:
                 measured = (t.pos.x() + t.width - extra) * 72.0 / TPdfWriter::Resolution;
         QVERIFY(measured > 0);
 
-        const Run box = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("4"), QStringLiteral("-l"),
-                                                        QStringLiteral("4"), QStringLiteral("-bbox"), pdf,
-                                                        QStringLiteral("-")});
+        const QString box = words(4);
         static const QRegularExpression word(QStringLiteral("xMax=\"([\\d.]+)\"[^>]*>yazı</word>"));
-        const QRegularExpressionMatch m = word.match(box.out);
-        QVERIFY2(m.hasMatch(), qPrintable(box.out));
+        const QRegularExpressionMatch m = word.match(box);
+        QVERIFY2(m.hasMatch(), qPrintable(box));
         QVERIFY2(std::abs(m.captured(1).toDouble() - measured) < 0.3,
                  qPrintable(QStringLiteral("%1 against %2").arg(m.captured(1)).arg(measured)));
     }
