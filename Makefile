@@ -25,6 +25,8 @@ PACKAGES += libcsv-dev libgsf-1-dev libzip-dev
 # A register on a PostgreSQL server: Qt's driver, libpq for bulk reads, and
 # the server the tests and benchmarks start privately.
 PACKAGES += libqt6sql6-psql libpq-dev postgresql
+# PDF export: font subsets (HarfBuzz's subsetter) and deflated streams.
+PACKAGES += libharfbuzz-dev zlib1g-dev
 
 .PHONY: deps not-root configure build run test bench clean package
 

@@ -1,5 +1,7 @@
 #include "canvas.h"
 
+#include "pdf_writer.h"
+
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
@@ -306,6 +308,12 @@ void TCanvas::drawRun(int x, int y, const QString &text, const QList<int> &adv, 
         positions.append(QPointF(rtl ? total - pen - advance : pen, c.ascent));
         pen += advance;
         i += pair ? 1 : 0;
+    }
+    // A PDF takes the run as measured, one string for all its glyphs.
+    if (auto *pdf = dynamic_cast<TPdfWriter *>(m_device)) {
+        pdf->drawGlyphs(p.combinedTransform(), origin, c.raw, glyphs, positions, text, colorFromRef(Font.Color),
+                        Font.Style & fsUnderline, Font.Style & fsStrikeOut);
+        return;
     }
     QGlyphRun run;
     run.setRawFont(c.raw);

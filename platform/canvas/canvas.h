@@ -1,7 +1,7 @@
 #pragma once
 // The drawing surface of the report engine: the semantics of a classic
 // device context over a QPainter on any paint device (QImage for the screen
-// and for measuring, QPrinter for paper, QPdfWriter for PDF).
+// and for measuring, QPrinter for paper, TPdfWriter for PDF).
 //  - A font is given by name and pixel height; a negative height is the
 //    character height, a positive one the cell height, as the engine computes.
 //  - Text is placed by the top-left corner of its character cell, each

@@ -183,7 +183,9 @@ void fillPrinterInfo(TqpPageInfo &info)
 std::unique_ptr<QBuffer> newStream()
 {
     auto stream = std::make_unique<QBuffer>();
-    stream->open(QIODevice::ReadWrite);
+    // Objects are read field by field; a buffer of its own would copy every
+    // field twice on its way out of memory that is at hand already.
+    stream->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     return stream;
 }
 

@@ -5,16 +5,15 @@
 #include "report/model/model_errors.h"
 
 #include <QPageLayout>
-#include <algorithm>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QScopeGuard>
+#include <algorithm>
 #include <canvas.h>
+#include <pdf_writer.h>
 
 namespace {
 
 enum : int { kMsgNoPage = 59640, kMsgDescription = 59641 };
-constexpr int kPdfResolution = 600;
 
 QPageLayout layoutOf(const TqpPageInfo &page)
 {
@@ -48,8 +47,7 @@ void TqpPdfExport::OnEndPage()
     TqpPageInfo &page = pages.GetPages(PageIndex);
     if (!m_writer) {
         // The first page's paper must be set before painting begins.
-        m_writer = std::make_unique<QPdfWriter>(Stream);
-        m_writer->setResolution(kPdfResolution);
+        m_writer = std::make_unique<TPdfWriter>(Stream);
         m_writer->setCreator(QStringLiteral("Quillpress"));
         // Readers show the document's title in their window and tab.
         m_writer->setTitle(Report->DocumentTitle());
@@ -88,5 +86,8 @@ void TqpPdfExport::OnEndDoc()
         throw EWriteError(qpLoadStr(kMsgNoPage).arg(FileName));
     // Ending the painting writes the document into the stream.
     m_canvas.reset();
+    const bool written = m_writer->ok();
     m_writer.reset();
+    if (!written)
+        throw EWriteError(qpLoadStr(qpMsgFileNotSaved).arg(FileName, QStringLiteral("PDF")));
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QPdfWriter;
+class TPdfWriter;
 class TCanvas;
 
 class TqpPdfExport : public TqpExportFilter {
@@ -25,6 +25,6 @@ public:
     bool ReplaysObjects() const override { return false; }
 
 private:
-    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<TPdfWriter> m_writer;
     std::unique_ptr<TCanvas> m_canvas;
 };

@@ -5,14 +5,30 @@
 #include "report/model/model_errors.h"
 #include "report/model/model_globals.h"
 
+#include <QBuffer>
 #include <QtEndian>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 void readExactly(QIODevice &s, char *to, qint64 n)
 {
-    if (n > 0 && s.read(to, n) != n)
+    if (n <= 0)
+        return;
+    // Prepared pages are read from memory a field at a time: copied straight
+    // out of the buffer's bytes, without a device read's bookkeeping for
+    // every few bytes.
+    if (auto *memory = qobject_cast<QBuffer *>(&s); memory && (memory->openMode() & QIODevice::Unbuffered)) {
+        const qint64 at = memory->pos();
+        const QByteArray &bytes = memory->data();
+        if (at + n > bytes.size())
+            throw EReadError(qpLoadStr(qpMsgStreamRead));
+        std::memcpy(to, bytes.constData() + at, size_t(n));
+        memory->seek(at + n);
+        return;
+    }
+    if (s.read(to, n) != n)
         throw EReadError(qpLoadStr(qpMsgStreamRead));
 }
 

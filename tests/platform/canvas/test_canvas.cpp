@@ -2,11 +2,18 @@
 // for Arial, so the widths below hold on every machine with the program's
 // fonts), text placed by its cell's top-left corner, spacing and
 // justification, rotation, clipping, edge rules of shapes, recording, and
-// the colours each print job starts from.
+// the colours each print job starts from, and the PDF writer drawing what a
+// painter draws.
 
 #include "canvas.h"
+#include "pdf_writer.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QTextDocument>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -315,6 +322,117 @@ private slots:
         job(QStringLiteral("second"));
         QCOMPARE(firstText(QStringLiteral("first")), 0);
         QCOMPARE(firstText(QStringLiteral("second")), 0);
+    }
+
+    // What other layers paint through the painter (rich text, paths,
+    // gradients, translucent fills, pictures with transparency, dashes,
+    // a curved clip, turned text) comes out of the PDF writer as it comes
+    // out on an image, and its text can be read back.
+    void pdfWriterDrawsWhatThePainterDraws()
+    {
+        QTemporaryDir dir;
+        const QPageLayout paper(QPageSize(QSizeF(60, 40), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
+        const auto scene = [](QPainter &p) {
+            QTextDocument doc;
+            QFont serif(QStringLiteral("Liberation Serif"));
+            serif.setPixelSize(70);
+            doc.setDefaultFont(serif);
+            doc.setHtml(QStringLiteral("<b>Kalın</b> ve <i>eğik</i> yazı ğüşİ"));
+            p.save();
+            p.translate(40, 20);
+            doc.drawContents(&p);
+            p.restore();
+            p.setPen(QPen(Qt::black, 8));
+            p.setBrush(Qt::red);
+            p.drawEllipse(QRect(60, 200, 300, 200));
+            QLinearGradient fade(400, 0, 700, 0);
+            fade.setColorAt(0, Qt::blue);
+            fade.setColorAt(1, Qt::yellow);
+            p.fillRect(QRect(400, 200, 300, 200), fade);
+            p.fillRect(QRect(600, 300, 300, 200), QColor(0, 160, 0, 120));
+            QImage dot(40, 40, QImage::Format_ARGB32);
+            dot.fill(Qt::transparent);
+            {
+                QPainter d(&dot);
+                d.setBrush(Qt::darkMagenta);
+                d.setPen(Qt::NoPen);
+                d.drawEllipse(dot.rect());
+            }
+            p.drawImage(QRect(950, 200, 200, 200), dot);
+            p.setPen(QPen(Qt::darkBlue, 10, Qt::DashLine));
+            p.drawLine(60, 560, 1300, 560);
+            p.save();
+            QPainterPath round;
+            round.addEllipse(QRect(60, 620, 400, 280));
+            p.setClipPath(round);
+            p.fillRect(QRect(0, 600, 600, 400), Qt::darkGreen);
+            p.restore();
+            p.save();
+            p.translate(1300, 900);
+            p.rotate(-90);
+            p.setFont(serif);
+            p.setPen(Qt::black);
+            p.drawText(0, 0, QStringLiteral("Döndürülmüş"));
+            p.restore();
+        };
+
+        const QString pdf = dir.filePath(QStringLiteral("sahne.pdf"));
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            TPdfWriter writer(&file);
+            writer.setPageLayout(paper);
+            QPainter p(&writer);
+            scene(p);
+            p.end();
+            QVERIFY(writer.ok());
+        }
+        QImage drawn(paper.fullRectPixels(TPdfWriter::Resolution).size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        drawn.setDotsPerMeterX(qRound(TPdfWriter::Resolution / 0.0254));
+        drawn.setDotsPerMeterY(qRound(TPdfWriter::Resolution / 0.0254));
+        {
+            QPainter p(&drawn);
+            scene(p);
+        }
+
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(TPdfWriter::Resolution),
+                                                  QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
+                                                  dir.filePath(QStringLiteral("sahne"))});
+        QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+        const QImage page(dir.filePath(QStringLiteral("sahne.png")));
+        QCOMPARE(page.size(), drawn.size());
+        // Compared in blocks, each colour channel on its own: glyph edges
+        // and anti-aliasing differ in single pixels between the renderers.
+        constexpr int kBlock = 16;
+        int worst = 0;
+        QPoint where;
+        for (int by = 0; by + kBlock <= page.height(); by += kBlock)
+            for (int bx = 0; bx + kBlock <= page.width(); bx += kBlock) {
+                int diff[3] = {};
+                for (int y = by; y < by + kBlock; ++y)
+                    for (int x = bx; x < bx + kBlock; ++x) {
+                        const QRgb a = page.pixel(x, y), b = drawn.pixel(x, y);
+                        diff[0] += qRed(a) - qRed(b);
+                        diff[1] += qGreen(a) - qGreen(b);
+                        diff[2] += qBlue(a) - qBlue(b);
+                    }
+                for (const int d : diff)
+                    if (std::abs(d) / (kBlock * kBlock) > worst) {
+                        worst = std::abs(d) / (kBlock * kBlock);
+                        where = QPoint(bx, by);
+                    }
+            }
+        QVERIFY2(worst < 40, qPrintable(QStringLiteral("block at %1,%2 differs by %3")
+                                            .arg(where.x()).arg(where.y()).arg(worst)));
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(read.contains(QStringLiteral("Kalın ve eğik yazı ğüşİ")), qPrintable(read));
+        QVERIFY2(read.contains(QStringLiteral("Döndürülmüş")), qPrintable(read));
     }
 };
 

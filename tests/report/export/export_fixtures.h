@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QStringList>
 #include <functional>
@@ -68,4 +69,29 @@ inline QString unrtf(const QString &fileName)
     QTextDocument doc;
     doc.setHtml(QString::fromUtf8(p.readAllStandardOutput()));
     return doc.toPlainText();
+}
+
+// Another program's run: its exit code and what it wrote.
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+inline Run run(const QString &program, const QStringList &args)
+{
+    // A runtime folder of its own keeps Qt's note about a missing one off
+    // the error output, which must hold the one line of a failure only.
+    static QTemporaryDir runtime;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
