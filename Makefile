@@ -22,6 +22,9 @@ PACKAGES += file desktop-file-utils
 # Members from spreadsheets (CSV; .xls, whose compound document libgsf opens)
 # and zip packages (.xlsx, .ods, backups).
 PACKAGES += libcsv-dev libgsf-1-dev libzip-dev
+# A register on a PostgreSQL server: Qt's driver, libpq for bulk reads, and
+# the server the tests and benchmarks start privately.
+PACKAGES += libqt6sql6-psql libpq-dev postgresql
 
 .PHONY: deps not-root configure build run test bench clean package
 

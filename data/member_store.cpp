@@ -102,11 +102,13 @@ void seedProvinces(const QString &path)
         if (db.open() && db.transaction()) {
             QSqlQuery q(db);
             q.prepare(QStringLiteral("INSERT INTO Sehir (Plaka, Sehir) VALUES (?, ?)"));
-            for (int i = 0; i < 81 && error.isEmpty(); ++i) {
-                q.addBindValue(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-                q.addBindValue(QString::fromUtf8(kProvinces[i]));
-                if (!q.exec())
+            for (const auto &[plate, name] : MemberStore::Provinces()) {
+                q.addBindValue(plate);
+                q.addBindValue(name);
+                if (!q.exec()) {
                     error = q.lastError().text();
+                    break;
+                }
             }
             q.finish();
             if (error.isEmpty() && !db.commit())
@@ -127,6 +129,17 @@ void seedProvinces(const QString &path)
 } // namespace
 
 namespace MemberStore {
+
+const QList<QPair<QString, QString>> &Provinces()
+{
+    static const QList<QPair<QString, QString>> provinces = [] {
+        QList<QPair<QString, QString>> list;
+        for (int i = 0; i < int(std::size(kProvinces)); ++i)
+            list.append({QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')), QString::fromUtf8(kProvinces[i])});
+        return list;
+    }();
+    return provinces;
+}
 
 const QStringList &TableFiles()
 {

@@ -24,6 +24,9 @@ int RegisterVersion(const QString &folder);
 
 // The table files, in the order they are created.
 const QStringList &TableFiles();
+// The 81 provinces as a new register's province table holds them: (Plaka,
+// Sehir), by plate code.
+const QList<QPair<QString, QString>> &Provinces();
 // The first register version that has the table.
 int FileVersion(const QString &file);
 // Whether a field of a table came with a later version than the first, so

@@ -1,0 +1,45 @@
+#pragma once
+// The register's tables in a PostgreSQL database. Each register table file
+// is a table named as the file's base name ("Uye.db" is "Uye"), with the
+// file's columns under their exact names (always quoted: "Not" is a keyword)
+// and four of the server's own, which the data layer never shows as fields:
+// rowid (identity, the key the data layer addresses rows by), surum (the row's
+// version, raised by every UPDATE), degistiren and degisme (who changed it
+// last, "user (application name)", and when). A trigger notes every deletion
+// in "Silinen" and announces every change on the channel zelvan_degisiklik
+// as "<Tablo>:<rowid>". "Kayitdefteri" holds the schema version under
+// "surum", the sequence "UyeKayitNo" hands out member numbers, and "Sablon"
+// holds the templates by file name.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace ServerSchema {
+
+constexpr const char *kNotifyChannel = "zelvan_degisiklik";
+constexpr const char *kMemberNumbers = "UyeKayitNo";
+
+// The server table of a register table file ("Uye.db" -> "Uye"), and an
+// identifier quoted for SQL.
+QString TableName(const QString &file);
+QString Quoted(const QString &identifier);
+
+// Whether the database holds none of the register's tables.
+bool IsEmpty(QSqlDatabase &db);
+// The register's schema version; 0 when the database is empty.
+int Version(QSqlDatabase &db);
+// Sets an empty database up in one transaction: tables, triggers, the member
+// number sequence, the 81 provinces, the schema version. Raises when the
+// database is not empty. The caller stores the templates.
+void Create(QSqlDatabase &db);
+// Raises, touching nothing, when the register was written by a newer program.
+void CheckNotNewer(QSqlDatabase &db);
+
+// A template by file name ("UyeList.qpf"); empty when there is none.
+QByteArray LoadTemplate(QSqlDatabase &db, const QString &name);
+void StoreTemplate(QSqlDatabase &db, const QString &name, const QByteArray &bytes);
+QStringList TemplateNames(QSqlDatabase &db);
+
+} // namespace ServerSchema
