@@ -5,6 +5,8 @@
 #include "filter_expr.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 // Orders stored values: no value first, then numbers, dates and texts.
@@ -70,6 +72,7 @@ void TDataSet::Close()
     m_cur = -1;
     m_buffer.clear();
     m_filter.reset();
+    m_changedWhileEdited.clear();
     recordsChanged();
     notify(true, nullptr, true);
     qDeleteAll(m_fields);
@@ -257,26 +260,32 @@ QVector<QVariant> TDataSet::RecordValues(int row)
     return values;
 }
 
+int TDataSet::storedColumn(const QString &fieldName) const
+{
+    const int col = m_fieldColumn[FieldByName(fieldName)->Index()];
+    if (col < 0)
+        throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(fieldName));
+    return col;
+}
+
 double TDataSet::MaxValue(const QString &fieldName) const
 {
     checkActive();
-    const TField *f = FieldByName(fieldName);
-    const int col = m_fieldColumn[f->Index()];
-    if (col < 0)
-        throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(fieldName));
-    return InternalMaxValue(col);
+    return InternalMaxValue(storedColumn(fieldName));
+}
+
+double TDataSet::NextNumber(const QString &fieldName) const
+{
+    checkActive();
+    return InternalNextNumber(storedColumn(fieldName));
 }
 
 QList<QVariantList> TDataSet::StoredValues(const QStringList &fieldNames, bool exceptPending) const
 {
     checkActive();
     QList<int> columns;
-    for (const QString &name : fieldNames) {
-        const int col = m_fieldColumn[FieldByName(name)->Index()];
-        if (col < 0)
-            throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(name));
-        columns << col;
-    }
+    for (const QString &name : fieldNames)
+        columns << storedColumn(name);
     const bool pending = exceptPending && (m_state == dsEdit || m_state == dsInsert);
     QList<QVariantList> rows;
     rows.reserve(qsizetype(m_records.size()));
@@ -311,20 +320,19 @@ void TDataSet::Refresh()
 void TDataSet::RefreshRecords(const QString &fieldName, const QVariant &value)
 {
     checkActive();
-    const TField *key = FieldByName(fieldName);
-    const int col = m_fieldColumn[key->Index()];
-    if (col < 0)
-        throw EDatabaseError(QStringLiteral("'%1' hesaplanan bir alan").arg(fieldName));
-    const QVariant wanted = key->coerce(value);
+    const int col = storedColumn(fieldName);
+    const QVariant wanted = FieldByName(fieldName)->coerce(value);
+    std::vector<qint64> ids;
+    for (const Record &rec : m_records)
+        if (compareValues(rec.data.value(col), wanted) == 0)
+            ids.push_back(rec.id);
+    if (ids.empty())
+        return;
+    // A record removed underneath stays as it was read.
     bool current = false, others = false;
-    for (Record &rec : m_records) {
-        if (compareValues(rec.data.value(col), wanted) != 0)
-            continue;
-        // A record removed underneath stays as it was read.
-        if (std::optional<PackedRow> fresh = InternalReadRecord(rec.id)) {
-            rec.data = std::move(*fresh);
-            (rec.id == m_bufferId ? current : others) = true;
-        }
+    for (Record &fresh : InternalReadRecords(ids)) {
+        m_records[findRecordIndex(fresh.id)].data = std::move(fresh.data);
+        (fresh.id == m_bufferId ? current : others) = true;
     }
     if (!current && !others)
         return;
@@ -350,6 +358,97 @@ void TDataSet::RefreshRecords(const QString &fieldName, const QVariant &value)
     for (TField *f : changed)
         notify(false, f);
     if (others && m_disableCount == 0)
+        emit notifyData();
+}
+
+void TDataSet::RecordsChangedElsewhere(const std::vector<qint64> &ids)
+{
+    if (!Active())
+        return;
+    std::vector<qint64> wanted;
+    for (qint64 id : ids) {
+        if (m_state == dsEdit && id == m_bufferId) {
+            if (std::find(m_changedWhileEdited.begin(), m_changedWhileEdited.end(), id) == m_changedWhileEdited.end())
+                m_changedWhileEdited.push_back(id);
+        } else {
+            wanted.push_back(id);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty())
+        return;
+    std::vector<Record> fresh = InternalReadRecords(wanted);
+
+    // Where the cursor stands, by record rather than by position.
+    const auto idAt = [this](int viewPos) { return viewPos >= 0 && viewPos < int(m_view.size()) ? m_records[m_view[viewPos]].id : -1; };
+    const qint64 currentId = m_state == dsEdit ? m_bufferId : idAt(m_cur);
+    const bool inserting = m_state == dsInsert;
+    const bool insertingAtEnd = inserting && m_insertPos >= int(m_view.size());
+    const qint64 insertBefore = inserting ? idAt(m_insertPos) : -1;
+    const int oldCur = m_cur;
+
+    std::unordered_map<qint64, int> at;
+    at.reserve(m_records.size());
+    for (int i = 0; i < int(m_records.size()); ++i)
+        at.emplace(m_records[i].id, i);
+    std::vector<bool> drop(m_records.size(), false);
+    for (qint64 id : wanted)
+        if (const auto it = at.find(id); it != at.end())
+            drop[it->second] = true; // unless it is still there, below
+    const int key = KeyColumn();
+    std::vector<Record> placed;
+    bool currentChanged = false;
+    for (Record &rec : fresh) {
+        currentChanged |= rec.id == currentId;
+        const auto it = at.find(rec.id);
+        if (it == at.end()) {
+            placed.push_back(std::move(rec));
+            continue;
+        }
+        Record &old = m_records[it->second];
+        if (key >= 0 && compareValues(old.data.value(key), rec.data.value(key)) != 0) {
+            placed.push_back(std::move(rec)); // its new key puts it elsewhere
+            continue;
+        }
+        old.data = std::move(rec.data);
+        drop[it->second] = false;
+    }
+    currentChanged |= std::find(wanted.begin(), wanted.end(), currentId) != wanted.end();
+    int kept = 0;
+    for (int i = 0; i < int(m_records.size()); ++i)
+        if (!drop[i])
+            m_records[kept++] = std::move(m_records[i]);
+    m_records.resize(kept);
+    for (Record &rec : placed) {
+        const int pos = key >= 0 ? insertPositionFor(rec.data.value(key)) : int(m_records.size());
+        m_records.insert(m_records.begin() + pos, std::move(rec));
+    }
+    m_detailIndex.clear(); // positions moved
+    rebuildView();
+
+    const auto viewPosOf = [this](qint64 id) {
+        for (int i = 0; i < int(m_view.size()); ++i)
+            if (m_records[m_view[i]].id == id)
+                return i;
+        return -1;
+    };
+    const int cur = viewPosOf(currentId);
+    const int n = int(m_view.size());
+    if (m_state == dsBrowse) {
+        // The record that takes a removed one's place becomes current.
+        setCurrent(cur >= 0 ? cur : oldCur);
+    } else {
+        m_cur = cur >= 0 ? cur : std::min(oldCur, n - 1);
+        if (inserting) {
+            const int before = viewPosOf(insertBefore);
+            m_insertPos = insertingAtEnd || before < 0 ? n : before;
+        }
+    }
+    // Details follow the current record only when it is the one that changed.
+    if (currentChanged && m_state == dsBrowse)
+        notify(true);
+    else if (m_disableCount == 0)
         emit notifyData();
 }
 
@@ -635,6 +734,8 @@ void TDataSet::Post()
             changedColumns.append(inserting || m_changed[i]);
     const QVector<QVariant> columns = columnsOf(m_buffer);
     const qint64 id = InternalPost(m_bufferId, inserting, columns, changedColumns);
+    // The save went through the other writer's check, so this copy is current.
+    m_changedWhileEdited.clear();
 
     // In memory a blob is kept only as present or not; its bytes stay on disk.
     QVector<QVariant> kept = columns;
@@ -674,6 +775,9 @@ void TDataSet::Cancel()
     recordsChanged();
     setCurrent(m_cur);
     notify(true, nullptr, true);
+    // What another writer did to the record meanwhile shows now.
+    if (!m_changedWhileEdited.empty())
+        RecordsChangedElsewhere(std::exchange(m_changedWhileEdited, {}));
 }
 
 void TDataSet::Delete()

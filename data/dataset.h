@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QVector>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +39,12 @@ struct TBookmark {
 class TDataSet : public QObject {
     Q_OBJECT
 public:
+    // One stored record as the cursor keeps it: the storage's id and the values.
+    struct Record {
+        qint64 id;
+        PackedRow data;
+    };
+
     explicit TDataSet(QObject *parent = nullptr);
     ~TDataSet() override;
 
@@ -149,6 +154,11 @@ public:
     // Largest value of a stored numeric field over every record, whatever
     // the filter or master link hides; 0 when there is none.
     double MaxValue(const QString &fieldName) const;
+    // The number a new record takes in a stored numeric field: one past the
+    // largest of every record, or the next of the storage's own counter for
+    // the field where it keeps one, so that users working at once never get
+    // the same number.
+    double NextNumber(const QString &fieldName) const;
     // The stored fields named, of every stored record whatever the filter or
     // master link hides, in stored order; the record being edited or
     // inserted is left out when `exceptPending`.
@@ -191,11 +201,6 @@ signals:
     void notifyDetails();
 
 protected:
-    struct Record {
-        qint64 id;
-        PackedRow data;
-    };
-
     // Opens the storage, returns its columns and fills `records` in stored order.
     virtual QList<TColumnDef> InternalOpen(std::vector<Record> &records) = 0;
     virtual void InternalClose() = 0;
@@ -208,14 +213,24 @@ protected:
     // Stored order key column (-1: order of arrival).
     virtual int KeyColumn() const = 0;
     virtual double InternalMaxValue(int column) const = 0;
-    // The stored record with the id as it is now, or nothing when it is gone.
-    virtual std::optional<PackedRow> InternalReadRecord(qint64 id) = 0;
+    virtual double InternalNextNumber(int column) const { return InternalMaxValue(column) + 1.0; }
+    // The stored records with these ids as they are now; gone ones are left out.
+    virtual std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) = 0;
+    // Another writer added, changed or removed the records with these ids:
+    // they are read again and shown where their order puts them. The cursor
+    // stays on its record (on the one after it when that is gone), and a
+    // record being inserted or edited keeps what the operator typed; the
+    // edited record itself is read again only once it is settled, so that
+    // saving it is still checked against the other change.
+    void RecordsChangedElsewhere(const std::vector<qint64> &ids);
 
 private:
     friend class TDataSource;
     void checkActive() const;
     void checkEditing() const;
     void checkModifiable() const;
+    // The storage column of a stored field; raises for a calculated one.
+    int storedColumn(const QString &fieldName) const;
     void createFields(const QList<TColumnDef> &columns);
     void rebuildView();
     const TField *masterLink(int &column) const;
@@ -262,4 +277,5 @@ private:
     int m_disableCount = 0;
     quint64 m_recordsVersion = 0;
     bool m_inCalc = false;
+    std::vector<qint64> m_changedWhileEdited; // changed elsewhere while being edited here
 };

@@ -3,6 +3,7 @@
 // application's error handler shows it like any other failure.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <exception>
 
@@ -16,4 +17,16 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+};
+
+// A save or delete refused because another user changed or deleted the
+// record after it was read here: who did it and when, for the operator to
+// decide what to keep.
+class ERowConflict : public EDatabaseError {
+public:
+    ERowConflict(QString message, QString who, QDateTime when, bool deleted)
+        : EDatabaseError(std::move(message)), who(std::move(who)), when(std::move(when)), deleted(deleted) {}
+    QString who;
+    QDateTime when;
+    bool deleted;
 };

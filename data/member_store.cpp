@@ -254,7 +254,7 @@ void CalcKalan(TDataSet *members)
 
 double NextKayitNo(const TDataSet &members)
 {
-    return members.MaxValue(QStringLiteral("KayitNo")) + 1.0;
+    return members.NextNumber(QStringLiteral("KayitNo"));
 }
 
 bool HasDues(const QString &duesFile, double kayitNo)

@@ -60,7 +60,9 @@ void ConfigureTable(TTable &table);
 void CalcKalan(TDataSet *members);
 
 // The next registration number: the largest `KayitNo` of the whole table
-// plus 1, whatever filter the cursor has, so no number is handed out twice.
+// plus 1, whatever filter the cursor has, so no number is handed out twice;
+// on a server the register's own counter gives it, as several users add
+// members at once.
 double NextKayitNo(const TDataSet &members);
 
 // Whether the dues table file `duesFile` holds a row of the member numbered

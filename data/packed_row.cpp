@@ -67,6 +67,25 @@ void PackedRow::Writer::date(qint32 julianDay)
     m_out.append(reinterpret_cast<const char *>(&julianDay), sizeof julianDay);
 }
 
+void PackedRow::Writer::isoDate(const char *s, int n)
+{
+    if (n != 10 || s[4] != '-' || s[7] != '-') {
+        null();
+        return;
+    }
+    auto digits = [s](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
+    d.isValid() ? date(qint32(d.toJulianDay())) : null();
+}
+
 void PackedRow::Writer::sized(char tag, const char *data, int size)
 {
     m_out.append(tag);

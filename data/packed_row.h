@@ -17,6 +17,9 @@ public:
         void null();
         void number(double d);
         void date(qint32 julianDay);
+        // A date written as yyyy-mm-dd, as storage gives it; no value when
+        // the text is not such a date.
+        void isoDate(const char *text, int size);
         void text(const char *utf8, int size);
         void bytes(const QByteArray &b);
         void blobPresent();

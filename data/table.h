@@ -1,14 +1,13 @@
 #pragma once
-// A data set over one table file in SQLite form. The file holds one table,
-// named as the file without its extension, whose declared column types give
-// the field kinds:
-//   VARCHAR(n) text of at most n characters   DOUBLE number   MONEY currency
-//   DATE date (stored as yyyy-mm-dd)         TEXT memo       GRAPHIC picture
-// Every post is its own transaction, synchronously on disk.
+// A data set over one table of the register: a table file of a folder
+// register, or a table of a register on a database server. The kind of
+// storage stays out of sight; see TTableStore.
 
 #include "dataset.h"
 
-#include <QSqlDatabase>
+#include <memory>
+
+class TTableStore;
 
 class TTable : public TDataSet {
     Q_OBJECT
@@ -44,22 +43,14 @@ protected:
                         const QVector<bool> &changed) override;
     void InternalDelete(qint64 id) override;
     QByteArray InternalLoadBlob(qint64 id, int column) override;
-    int KeyColumn() const override { return m_keyColumn; }
+    int KeyColumn() const override;
     double InternalMaxValue(int column) const override;
-    std::optional<PackedRow> InternalReadRecord(qint64 id) override;
+    double InternalNextNumber(int column) const override;
+    std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) override;
     // The stored columns, in their order: what InternalPost receives.
     const QList<TColumnDef> &StoredColumns() const { return m_columns; }
 
 private:
-    QSqlDatabase database() const;
-    void loadRecords(std::vector<Record> &records);
-    // Reads every record, or only the one with the id when not negative.
-    void readRows(std::vector<Record> &records, qint64 onlyId = -1);
-    QString quotedTable() const;
-    QString quotedColumn(int column) const;
-
-    QString m_connection;
-    QString m_sqlTable;
+    std::unique_ptr<TTableStore> m_store;
     QList<TColumnDef> m_columns;
-    int m_keyColumn = -1;
 };
