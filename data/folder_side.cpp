@@ -18,19 +18,8 @@ const char *const kWork = ".zelvan-kopya";
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
-QString schemaOf(const QString &file) { return QFileInfo(file).completeBaseName(); }
-
-QByteArray quoted(const QString &name) { return '"' + name.toUtf8().replace('"', "\"\"") + '"'; }
-
-QByteArray tableSql(const QString &file) { return quoted(schemaOf(file)) + '.' + quoted(schemaOf(file)); }
-
-QByteArray columnList(const QString &file)
-{
-    QByteArray list = "rowid";
-    for (const TColumnDef &c : MemberStore::Columns(file))
-        list += ", " + quoted(c.name);
-    return list;
-}
+// Each table file is attached under its table's name.
+QByteArray tableSql(const QString &file) { return RegisterRows::Table(file) + '.' + RegisterRows::Table(file); }
 
 [[noreturn]] void fail(sqlite3 *db, const QString &what)
 {
@@ -101,7 +90,7 @@ class FolderWriter : public TRowWriter {
 public:
     FolderWriter(sqlite3 *db, const QString &file)
         : m_file(file), m_columns(MemberStore::Columns(file)),
-          m_insert(db, "INSERT INTO " + tableSql(file) + " (" + columnList(file) + ") VALUES (?"
+          m_insert(db, "INSERT INTO " + tableSql(file) + " (" + RegisterRows::ColumnList(file) + ") VALUES (?"
                            + QByteArray(", ?").repeated(m_columns.size()) + ')')
     {
     }
@@ -184,13 +173,13 @@ void TFolderSide::attachTables(const QDir &from, bool readOnly)
     sqlite3_busy_timeout(m_db, 5000);
     for (const QString &file : MemberStore::TableFiles()) {
         QByteArray uri = QUrl::fromLocalFile(from.filePath(file)).toEncoded() + (readOnly ? "?mode=ro" : "?mode=rw");
-        const QByteArray sql = "ATTACH '" + uri.replace('\'', "''") + "' AS " + quoted(schemaOf(file));
-        run(sql.constData());
+        const QByteArray schema = RegisterRows::Table(file);
+        run(("ATTACH '" + uri.replace('\'', "''") + "' AS " + schema).constData());
         if (!readOnly) {
             // A scratch copy until it is committed: a failed run is removed,
             // so neither a journal nor a flush at each step is needed.
-            run(("PRAGMA " + quoted(schemaOf(file)) + ".journal_mode = OFF").constData());
-            run(("PRAGMA " + quoted(schemaOf(file)) + ".synchronous = OFF").constData());
+            run(("PRAGMA " + schema + ".journal_mode = OFF").constData());
+            run(("PRAGMA " + schema + ".synchronous = OFF").constData());
         }
     }
     run("BEGIN");
@@ -228,7 +217,7 @@ qint64 TFolderSide::CountRows(const QString &file)
 void TFolderSide::ReadRows(const QString &file, const TRowSink &sink)
 {
     const QList<TColumnDef> &columns = MemberStore::Columns(file);
-    Statement select(m_db, "SELECT " + columnList(file) + " FROM " + tableSql(file) + " ORDER BY rowid");
+    Statement select(m_db, "SELECT " + RegisterRows::ColumnList(file) + " FROM " + tableSql(file) + " ORDER BY rowid");
     TRegisterRow row;
     const QString what = QStringLiteral("%1 okunamadı").arg(file);
     while (select.step(what)) {

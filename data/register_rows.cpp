@@ -2,6 +2,8 @@
 
 #include "dataset.h"
 #include "db_error.h"
+#include "member_store.h"
+#include "server_schema.h"
 
 #include <QDate>
 #include <charconv>
@@ -92,6 +94,16 @@ std::optional<double> numberOf(const QByteArray &text)
 } // namespace
 
 namespace RegisterRows {
+
+QByteArray ColumnList(const QString &file)
+{
+    QByteArray list = "rowid";
+    for (const TColumnDef &c : MemberStore::Columns(file))
+        list += ", " + ServerSchema::Quoted(c.name).toUtf8();
+    return list;
+}
+
+QByteArray Table(const QString &file) { return ServerSchema::Quoted(ServerSchema::TableName(file)).toUtf8(); }
 
 QByteArray Number(double value)
 {

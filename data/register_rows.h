@@ -25,6 +25,12 @@ struct TRegisterRow {
 
 namespace RegisterRows {
 
+// "rowid" and the quoted stored columns of a register table file, in order:
+// what both kinds of register read and write a row as.
+QByteArray ColumnList(const QString &file);
+// The quoted table of a register table file ("Uye.db" is "Uye").
+QByteArray Table(const QString &file);
+
 QByteArray Number(double value);
 QByteArray Money(double value);
 // The canonical form of a value read as text from either kind of register
