@@ -9,6 +9,8 @@
 #include "member_session.h"
 #include "member_store.h"
 #include "pg_server.h"
+#include "report/engine/prepared_pages.h"
+#include "report/model/report.h"
 #include "register_backup.h"
 #include "register_copy.h"
 #include "register_location.h"
