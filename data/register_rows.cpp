@@ -34,17 +34,6 @@ void appendEscaped(QByteArray &out, const QByteArray &value)
     }
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 QByteArray unescaped(const char *p, const char *end)
 {
     QByteArray out;
@@ -183,15 +172,11 @@ TRegisterRow ParseCopyLine(const QByteArray &line, const QList<TColumnDef> &colu
                 QByteArray text = unescaped(start, p);
                 const TColumnDef &c = columns[field];
                 if (c.type == ftGraphic) {
-                    if (!text.startsWith("\\x") || text.size() % 2 != 0)
+                    const QByteArray hex = text.mid(2);
+                    const QByteArray bytes = QByteArray::fromHex(hex);
+                    // fromHex passes over what is not a digit: the sizes tell.
+                    if (!text.startsWith("\\x") || bytes.size() * 2 != hex.size())
                         throw badLine(QStringLiteral("'%1' alanı onaltılık değil").arg(c.name));
-                    QByteArray bytes((text.size() - 2) / 2, Qt::Uninitialized);
-                    for (int i = 0; i < bytes.size(); ++i) {
-                        const int hi = hexDigit(text[2 + 2 * i]), lo = hexDigit(text[3 + 2 * i]);
-                        if (hi < 0 || lo < 0)
-                            throw badLine(QStringLiteral("'%1' alanı onaltılık değil").arg(c.name));
-                        bytes[i] = char(hi * 16 + lo);
-                    }
                     row.values.append(bytes);
                 } else {
                     const auto value = Canonical(c.type, text);

@@ -36,16 +36,24 @@ QString drainResults(PGconn *pg)
     return fault;
 }
 
+// Runs `sql`, which must leave the connection in `state` (a COPY under
+// way); raises `fault` with the server's words otherwise.
+void beginCopy(PGconn *pg, const QByteArray &sql, ExecStatusType state, const QString &fault)
+{
+    PGresult *res = PQexec(pg, sql.constData());
+    const bool ok = PQresultStatus(res) == state;
+    const QString error = ok ? QString() : errorOf(pg, res);
+    PQclear(res);
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(fault, error));
+}
+
 class ServerWriter : public TRowWriter {
 public:
     ServerWriter(PGconn *pg, const QString &file) : m_pg(pg), m_file(file), m_columns(MemberStore::Columns(file))
     {
-        PGresult *res = PQexec(pg, ("COPY " + RegisterRows::Table(file) + " (" + RegisterRows::ColumnList(file) + ") FROM STDIN").constData());
-        const bool ok = PQresultStatus(res) == PGRES_COPY_IN;
-        const QString error = ok ? QString() : errorOf(pg, res);
-        PQclear(res);
-        if (!ok)
-            throw EDatabaseError(QStringLiteral("%1 sunucuya yazılamadı: %2").arg(file, error));
+        beginCopy(pg, "COPY " + RegisterRows::Table(file) + " (" + RegisterRows::ColumnList(file) + ") FROM STDIN", PGRES_COPY_IN,
+                  QStringLiteral("%1 sunucuya yazılamadı").arg(file));
         m_open = true;
     }
     ~ServerWriter() override
@@ -169,12 +177,8 @@ qint64 TServerSide::CountRows(const QString &file) { return value("SELECT count(
 void TServerSide::ReadRows(const QString &file, const TRowSink &sink)
 {
     const QList<TColumnDef> &columns = MemberStore::Columns(file);
-    PGresult *res = PQexec(m_pg, ("COPY (SELECT " + RegisterRows::ColumnList(file) + " FROM " + RegisterRows::Table(file) + " ORDER BY rowid) TO STDOUT").constData());
-    const bool ok = PQresultStatus(res) == PGRES_COPY_OUT;
-    const QString error = ok ? QString() : errorOf(m_pg, res);
-    PQclear(res);
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("%1 sunucudan okunamadı: %2").arg(file, error));
+    beginCopy(m_pg, "COPY (SELECT " + RegisterRows::ColumnList(file) + " FROM " + RegisterRows::Table(file) + " ORDER BY rowid) TO STDOUT",
+              PGRES_COPY_OUT, QStringLiteral("%1 sunucudan okunamadı").arg(file));
     char *line = nullptr;
     int n;
     try {

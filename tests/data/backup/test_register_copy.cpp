@@ -3,6 +3,7 @@
 // against a private PostgreSQL the test starts itself.
 #include "copy_register_window.h"
 #include "db_error.h"
+#include "program_fixtures.h"
 #include "folder_side.h"
 #include "member_store.h"
 #include "pg_server.h"
@@ -100,20 +101,6 @@ void fillRegister(const QString &folder, int members)
     }
 }
 
-// Every file of a folder and below with its hash: "untouched" means equal.
-QMap<QString, QByteArray> contents(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            files.insert(QDir(folder).relativeFilePath(path), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
-    }
-    return files;
-}
-
 // Rows and checksum of each table, and the templates, as the register's own reader sees them.
 struct Picture {
     QList<RegisterCopy::TableCheck> tables;
@@ -162,28 +149,6 @@ QString errorOf(const std::function<void()> &f)
         return e.message();
     }
     return QString();
-}
-
-struct Command {
-    int status;
-    QString out, err;
-};
-
-Command run(const QStringList &arguments, const QString &home)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZELVAN_PROGRAM), arguments);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, {}, QStringLiteral("did not end")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 } // namespace
