@@ -1,7 +1,8 @@
 #pragma once
-// What the register-moving tests share: a folder's files with their hashes
-// ("untouched" means equal), and the program run without windows as cron
-// would run it, with a home of the test's own.
+// What the register-moving tests share: statements run on a table file as
+// another program would, a folder's files with their hashes ("untouched"
+// means equal), and the program run without windows as cron would run it,
+// with a home of the test's own.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,8 +10,35 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
+
+// Runs `statements` (with their values) on a table file as another program would.
+inline void execOn(const QString &path, const QList<QPair<QString, QVariantList>> &statements)
+{
+    const QString name = QStringLiteral("test-%1").arg(quintptr(&statements));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        for (const auto &[sql, values] : statements) {
+            QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        q.finish();
+        QVERIFY(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 
 // Every file of a folder (and below it) with its checksum.
 inline QMap<QString, QByteArray> contents(const QString &folder)

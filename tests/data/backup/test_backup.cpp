@@ -23,29 +23,6 @@
 
 namespace {
 
-// Runs `statements` (with their values) on a table file as another program would.
-void execOn(const QString &path, const QList<QPair<QString, QVariantList>> &statements)
-{
-    const QString name = QStringLiteral("test-%1").arg(quintptr(&statements));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QVERIFY(db.transaction());
-        QSqlQuery q(db);
-        for (const auto &[sql, values] : statements) {
-            QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        }
-        q.finish();
-        QVERIFY(db.commit());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 qint64 scalar(const QString &path, const QString &sql)
 {
     const QString name = QStringLiteral("scalar");
