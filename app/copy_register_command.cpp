@@ -55,8 +55,8 @@ QStringList CopyReportLines(const RegisterCopy::Result &result)
     const QLocale turkish(QLocale::Turkish);
     QStringList lines;
     for (const RegisterCopy::TableCheck &c : result.tables)
-        lines << QStringLiteral("%1: %2 satır, sağlama %3 %4")
-                     .arg(c.file, -12)
+        lines << QStringLiteral("%1 %2 satır, sağlama %3 %4")
+                     .arg(c.file + QLatin1Char(':'), -13)
                      .arg(turkish.toString(c.targetRows), 9)
                      .arg(QString::fromLatin1(c.targetSum.left(16)), c.Equal() ? QStringLiteral("(kaynakla aynı)") : QStringLiteral("(FARKLI)"));
     lines << QStringLiteral("Şablonlar: %1").arg(result.templates.isEmpty() ? QStringLiteral("yok") : result.templates.join(QStringLiteral(", ")));
