@@ -83,7 +83,7 @@ int RunCopyRegisterCommand(const QStringList &arguments)
         }
         QString shown;
         const RegisterCopy::Result result = RegisterCopy::Copy(from, to, [&shown](int percent, const QString &what) {
-            const QString line = QStringLiteral("%%1 %2").arg(percent).arg(what);
+            const QString line = QLatin1Char('%') + QString::number(percent) + QLatin1Char(' ') + what;
             if (line != shown)
                 PrintLine(stderr, line);
             shown = line;

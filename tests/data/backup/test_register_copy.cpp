@@ -382,7 +382,10 @@ private slots:
         c = run({QStringLiteral("--copy-register"), m_source, uri}, home);
         QVERIFY2(c.status == 0, qPrintable(c.err));
         QVERIFY2(c.out.contains(QStringLiteral("kopyalandı ve denetlendi")) && c.out.contains(QStringLiteral("(kaynakla aynı)")), qPrintable(c.out));
-        QVERIFY2(c.err.contains(QStringLiteral("%100")), qPrintable(c.err));
+        // Progress lines, each "%NN step", from the start to the end.
+        const QStringList progress = c.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^%\\d+ ")));
+        QVERIFY2(progress.size() > 5 && progress.first().startsWith(QStringLiteral("%0 ")) && progress.last() == QStringLiteral("%100 Kopyalandı"),
+                 qPrintable(c.err));
         c = run({QStringLiteral("--copy-register"), m_source, uri}, home);
         QCOMPARE(c.status, 1);
         QVERIFY2(c.err.contains(QStringLiteral("zaten bir kayıt defteri var")), qPrintable(c.err));
