@@ -182,9 +182,11 @@ void zipProgress(zip_t *, double done, void *state)
     (*p->progress)(kSnapshotShare + int(done * (100 - kSnapshotShare)), QStringLiteral("Yedek paketleniyor"));
 }
 
-// Writes `files` of `from` and the manifest into the zip archive `path`.
+// Writes `files` of `from` and the manifest into the zip archive `path`;
+// with `compressed`, the files are stored as they are (they are compressed
+// already: deflating them again costs time and saves nothing).
 void pack(const QString &path, const QDir &from, const QStringList &files, const QByteArray &manifest,
-          const RegisterBackup::Progress &progress)
+          const RegisterBackup::Progress &progress, bool compressed = false)
 {
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -195,6 +197,7 @@ void pack(const QString &path, const QDir &from, const QStringList &files, const
         zip_error_fini(&e);
         throw EDatabaseError(QStringLiteral("'%1' yazılamadı: %2").arg(native(path), reason));
     }
+    bool compress = true; // the manifest is always deflated
     const auto add = [&](const QString &name, zip_source_t *source) {
         if (!source)
             return false;
@@ -205,9 +208,10 @@ void pack(const QString &path, const QDir &from, const QStringList &files, const
         }
         // The fastest deflate: the pictures in the member table hardly
         // shrink, the rest shrinks well enough.
-        return zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0;
+        return zip_set_file_compression(zip, zip_uint64_t(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1) == 0;
     };
     bool ok = add(QString::fromLatin1(kManifest), zip_source_buffer(zip, manifest.constData(), zip_uint64_t(manifest.size()), 0));
+    compress = !compressed;
     for (const QString &file : files)
         ok = ok && add(file, zip_source_file(zip, QFile::encodeName(from.filePath(file)).constData(), 0, -1));
     ZipProgress state{&progress};
@@ -401,7 +405,8 @@ QString makeServer(const QString &uri, const QString &destFolder, const Register
                                {QStringLiteral("dosyalar"), files}};
     const QString path = uniqueArchivePath(dest, now, QString());
     const QString part = into.filePath(QStringLiteral("arsiv.zip"));
-    pack(part, into, {QLatin1String(kServerDump)}, QJsonDocument(manifest).toJson(), tell);
+    // pg_dump compressed the dump beside the checksums, on a core of its own.
+    pack(part, into, {QLatin1String(kServerDump)}, QJsonDocument(manifest).toJson(), tell, true);
     StagedReplace::SyncPath(part);
     if (!QFile::rename(part, path))
         throw EDatabaseError(QStringLiteral("'%1' yazılamadı.").arg(native(path)));
