@@ -1,9 +1,11 @@
 #include "backup_commands.h"
+#include "copy_register_command.h"
 #include "old_tables.h"
 #include "register_access.h"
 
 #include "db_error.h"
 #include "register_backup.h"
+#include "register_location.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,8 @@ namespace {
 
 QString settingKey(const QString &folder)
 {
+    if (RegisterLocation::IsServer(folder))
+        return QStringLiteral("YedekKlasorleri/") + QString::fromLatin1(QUrl::toPercentEncoding(RegisterLocation::Display(folder)));
     const QString path = QFileInfo(folder).canonicalFilePath();
     return QStringLiteral("YedekKlasorleri/")
            + QString::fromLatin1(QUrl::toPercentEncoding(path.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : path));
@@ -50,14 +54,18 @@ int RunBackupCommand(const QStringList &arguments)
     const bool usable = (backup ? operands.size() == 1 || operands.size() == 2 : operands.size() == 2)
                         && std::none_of(operands.begin(), operands.end(), [](const QString &o) { return o.trimmed().isEmpty(); });
     if (!usable) {
-        printLine(stderr, backup ? QStringLiteral("Kullanım: zelvan %1 KAYIT_KLASÖRÜ [YEDEK_KLASÖRÜ]").arg(QLatin1String(kBackupOption))
-                                 : QStringLiteral("Kullanım: zelvan %1 ARŞİV KAYIT_KLASÖRÜ").arg(QLatin1String(kRestoreOption)));
+        printLine(stderr, backup ? QStringLiteral("Kullanım: zelvan %1 KAYIT_KLASÖRÜ|postgresql://… [YEDEK_KLASÖRÜ]").arg(QLatin1String(kBackupOption))
+                                 : QStringLiteral("Kullanım: zelvan %1 ARŞİV KAYIT_KLASÖRÜ|postgresql://…(boş veritabanı)").arg(QLatin1String(kRestoreOption)));
         return 1;
     }
-    const QString folder = QDir::cleanPath(QDir(backup ? operands[0] : operands[1]).absolutePath());
+    const QString named = backup ? operands[0] : operands[1];
+    const bool server = RegisterLocation::IsServer(named);
+    const QString folder = server ? named : QDir::cleanPath(QDir(named).absolutePath());
+    AskPasswordsOnTerminal();
     try {
         // A restore writes the register: not while a program has it open.
-        if (!backup)
+        // (A server's restore goes into an empty database only.)
+        if (!backup && !server)
             RegisterAccess::HoldForCommand(folder);
         // A restore cut short is finished or undone before anything else.
         RegisterBackup::RecoverRestore(folder);
@@ -69,7 +77,7 @@ int RunBackupCommand(const QStringList &arguments)
             printLine(stdout, QStringLiteral("Geri yüklendi: %1 (%2 üye) → %3")
                                   .arg(QDir::toNativeSeparators(a.path))
                                   .arg(a.RowsOf(QStringLiteral("Uye.db")))
-                                  .arg(QDir::toNativeSeparators(folder)));
+                                  .arg(server ? RegisterLocation::Display(folder) : QDir::toNativeSeparators(folder)));
         }
         return 0;
     } catch (const EDatabaseError &e) {

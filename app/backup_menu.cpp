@@ -2,11 +2,13 @@
 
 #include "application.h"
 #include "backup_commands.h"
+#include "copy_register_window.h"
 #include "db_error.h"
 #include "liste_form.h"
 #include "modal_seam.h"
 #include "register_access.h"
 #include "register_backup.h"
+#include "register_location.h"
 #include "register_upgrade.h"
 #include "table.h"
 #include "uyekayit.h"
@@ -21,6 +23,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -38,7 +41,9 @@ QSettings settings() { return QSettings(QSettings::IniFormat, QSettings::UserSco
 
 QString lastBackupDayKey(const QString &folder)
 {
-    return QStringLiteral("SonYedekGunu/") + QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(folder)));
+    // A server's address is kept without its password.
+    const QString name = RegisterLocation::IsServer(folder) ? RegisterLocation::Display(folder) : QDir::cleanPath(folder);
+    return QStringLiteral("SonYedekGunu/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
 // The open tables of every window, closed around a restore.
@@ -107,6 +112,8 @@ TBackupMenu::TBackupMenu(QMainWindow *window, const QString &folder)
     item(QStringLiteral("Yedekle"), "Yedekle", &TBackupMenu::BackupNow);
     item(QStringLiteral("Yedekten geri yükle..."), "GeriYukle", &TBackupMenu::RestoreChosen);
     item(QStringLiteral("Yedek klasörü..."), "YedekKlasoru", &TBackupMenu::ChooseFolder);
+    menu->addSeparator();
+    item(QStringLiteral("Kayıt defterini kopyala..."), "KayitKopyala", &TBackupMenu::CopyRegister);
     RegisterAccess::DisableEditing({}, {menu->findChild<QAction *>(QStringLiteral("GeriYukle"))});
     // After the definitions, before the help menu and the exit.
     const QList<QAction *> menus = window->menuBar()->actions();
@@ -231,6 +238,10 @@ void TBackupMenu::RestoreChosen()
         return;
     }
     const int chosen = chooseArchive(archives, dest);
+    if (chosen >= 0 && RegisterLocation::IsServer(m_folder)) {
+        restoreIntoServer(archives[chosen].path);
+        return;
+    }
     if (chosen < 0 || !UyeKayitForm1->SettleChanges())
         return;
     const QList<TTable *> tables = openTables();
@@ -284,4 +295,60 @@ void TBackupMenu::RestoreChosen()
     else
         UiSeam::MessageBox(m_window, QMessageBox::Warning, QApplication::applicationName(),
                            QStringLiteral("Geri yükleme yapılmadı: %1").arg(error), QMessageBox::Ok);
+}
+
+void TBackupMenu::restoreIntoServer(const QString &archive)
+{
+    // The register in use stays as it is: a server's backup goes into an
+    // empty database, which the operator then opens.
+    QDialog dialog(m_window);
+    dialog.setWindowTitle(QStringLiteral("Sunucuya geri yükle"));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Yedek, boş bir PostgreSQL veritabanına geri yüklenir. Veritabanının adresi:")));
+    auto *address = new QLineEdit(QStringLiteral("postgresql://"));
+    address->setObjectName(QStringLiteral("Adres"));
+    layout->addWidget(address);
+    auto *buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("Geri yükle"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("restore"));
+    buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(520, 120);
+    if (UiSeam::ShowModal(&dialog) != QDialog::Accepted)
+        return;
+    const QString target = address->text().trimmed();
+    m_bar->show();
+    QString error;
+    RegisterBackup::Archive restored;
+    try {
+        if (!RegisterLocation::IsServer(target))
+            throw EDatabaseError(QStringLiteral("'%1' bir veritabanı adresi değil (postgresql://kullanıcı@sunucu/veritabanı).").arg(target));
+        restored = RegisterBackup::Restore(archive, target, QString(), [this](int percent, const QString &what) {
+            showProgress(percent, what);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    m_bar->hide();
+    if (error.isEmpty())
+        UiSeam::MessageBox(m_window, QMessageBox::Information, QApplication::applicationName(),
+                           QStringLiteral("Yedek %1 veritabanına geri yüklendi (%2 üye). O kayıt defteriyle çalışmak için "
+                                          "onu açın.")
+                               .arg(RegisterLocation::Display(target))
+                               .arg(restored.RowsOf(QStringLiteral("Uye.db"))),
+                           QMessageBox::Ok);
+    else
+        UiSeam::MessageBox(m_window, QMessageBox::Warning, QApplication::applicationName(),
+                           QStringLiteral("Geri yükleme yapılmadı: %1").arg(error), QMessageBox::Ok);
+}
+
+void TBackupMenu::CopyRegister()
+{
+    // The copy reads what is saved: a row being typed is settled first.
+    if (m_running || !UyeKayitForm1->SettleChanges())
+        return;
+    TKayitKopyalaForm1 window(m_folder, m_window);
+    UiSeam::ShowModal(&window);
 }

@@ -16,7 +16,9 @@ class QThread;
 class TBackupMenu : public QObject {
     Q_OBJECT
 public:
-    // Adds the menu to `window`'s menu bar, for the register in `folder`.
+    // Adds the menu to `window`'s menu bar, for the register in `folder` (or
+    // on a server: its backups are the server's dumps, restored into an
+    // empty database).
     TBackupMenu(QMainWindow *window, const QString &folder);
     // Waits for a backup still running: its archive is finished, not cut.
     ~TBackupMenu() override;
@@ -27,6 +29,8 @@ public:
     void RestoreChosen();
     // "Yedek klasörü": where this register's backups go.
     void ChooseFolder();
+    // "Kayıt defterini kopyala": this register into an empty folder or database.
+    void CopyRegister();
 
     // Calls `exit` once the day's first exit has its backup (made now,
     // beside the windows) or right away when it has one already; a failed
@@ -43,6 +47,7 @@ signals:
 private:
     void start(const std::function<void(const QString &, const QString &)> &done);
     void showProgress(int percent, const QString &what);
+    void restoreIntoServer(const QString &archive);
 
     QMainWindow *m_window;
     QString m_folder;

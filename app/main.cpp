@@ -4,10 +4,12 @@
 // brings the old program's tables into a new register, without windows;
 // `zelvan --backup REGISTER [DEST]` and `zelvan --restore ARCHIVE REGISTER`
 // back a register up and restore it, without windows too;
-// `zelvan --import-members FILE [FOLDER]` the members of a spreadsheet.
+// `zelvan --import-members FILE [FOLDER]` the members of a spreadsheet;
+// `zelvan --copy-register FROM TO` moves a register between a folder and a server.
 #include "anamenu.h"
 #include "application.h"
 #include "backup_commands.h"
+#include "copy_register_command.h"
 #include "import_members.h"
 #include "old_tables.h"
 
@@ -31,6 +33,10 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], kImportMembersOption) == 0) {
         QCoreApplication app(argc, argv);
         return RunMemberImportCommand(app.arguments());
+    }
+    if (argc > 1 && std::strcmp(argv[1], kCopyRegisterOption) == 0) {
+        QCoreApplication app(argc, argv);
+        return RunCopyRegisterCommand(app.arguments());
     }
     TApplication app(argc, argv);
     // Qt's own dialogs (files, printing, page setup) speak Turkish too.

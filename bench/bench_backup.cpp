@@ -8,11 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImage>
-#include <QBuffer>
-#include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -20,43 +15,6 @@ namespace {
 
 const int kMembers = 100000;
 const int kPhotos = 10000;
-
-// A photo as a camera would give it: a noisy 320x400 JPEG of some 30 KB.
-QByteArray photo(int seed)
-{
-    QImage image(320, 400, QImage::Format_RGB32);
-    QRandomGenerator random{quint32(seed)};
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb((x + seed) & 0xFF, (y * 2) & 0xFF, int(random.bounded(64)) + 96));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
-void addPhotos(const QString &path)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("photos"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Uye SET Resim = ? WHERE KayitNo = ?"));
-        const QList<QByteArray> samples{photo(1), photo(2), photo(3), photo(4)};
-        for (int i = 1; i <= kPhotos; ++i) {
-            q.addBindValue(samples[i % samples.size()]);
-            q.addBindValue(double(i * (kMembers / kPhotos)));
-            q.exec();
-        }
-        q.finish();
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("photos"));
-}
 
 } // namespace
 
@@ -68,7 +26,7 @@ int main(int argc, char **argv)
     MemberStore::PrepareWorkingFolder(folder);
     generateMembers(QDir(folder).filePath(QStringLiteral("Uye.db")), kMembers);
     generateDues(QDir(folder).filePath(QStringLiteral("Aidat.db")), kMembers, 3);
-    addPhotos(QDir(folder).filePath(QStringLiteral("Uye.db")));
+    generatePhotos(QDir(folder).filePath(QStringLiteral("Uye.db")), kMembers, kPhotos);
     const QString dest = QDir(dir.path()).filePath(QStringLiteral("yedek"));
 
     QElapsedTimer t;

@@ -1,6 +1,8 @@
 #include "member_generator.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -73,6 +75,33 @@ void generateDues(const QString &path, int members, int perMember)
                    return QVariantList{row / perMember + 1, QString::number(year),
                                        QDate(year, 3, 1).toString(Qt::ISODate), 120.0, 100.0, 20.0};
                });
+}
+
+namespace {
+
+QByteArray photo(int seed)
+{
+    QImage image(320, 400, QImage::Format_RGB32);
+    QRandomGenerator random{quint32(seed)};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x + seed) & 0xFF, (y * 2) & 0xFF, int(random.bounded(64)) + 96));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+} // namespace
+
+void generatePhotos(const QString &path, int members, int photos)
+{
+    const QList<QByteArray> samples{photo(1), photo(2), photo(3), photo(4)};
+    insertRows(path, QStringLiteral("UPDATE Uye SET Resim = ? WHERE KayitNo = ?"), photos, [&](int row) {
+        const int i = row + 1;
+        return QVariantList{samples[i % samples.size()], double(i * (members / photos))};
+    });
 }
 
 void changeMembers(const QString &path, const QString &statement, const QVariantList &values)

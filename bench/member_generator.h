@@ -12,6 +12,9 @@ void generateMembers(const QString &path, int count);
 // Fills the Aidat.db table with `perMember` years of dues for each of the
 // members 1 to `members`.
 void generateDues(const QString &path, int members, int perMember);
+// Gives `photos` of the members 1 to `members`, evenly spread, a photo as a
+// camera would: a noisy 320x400 JPEG of some 30 KB.
+void generatePhotos(const QString &path, int members, int photos);
 // Runs one statement with its values on the table file, as a change made
 // outside the program.
 void changeMembers(const QString &path, const QString &statement, const QVariantList &values);

@@ -2,6 +2,10 @@
 
 #include "db_error.h"
 #include "member_store.h"
+#include "register_copy.h"
+#include "register_location.h"
+#include "register_upgrade.h"
+#include "server/server_side.h"
 #include "staged_replace.h"
 
 #include <QCryptographicHash>
@@ -12,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -32,6 +38,9 @@ const char *const kDefaultFolder = "Yedekler";
 namespace {
 
 const char *const kManifest = "manifest.json";
+// A server register's archive: its kind in the manifest and its dump.
+const char *const kServerKind = "sunucu";
+const char *const kServerDump = "kayit.dump";
 const char *const kRestoreWork = ".zelvan-geri-yukleme";
 const char *const kRestoreAside = "onceki";
 // Marks the archive of the state before a restore: the way back from a
@@ -173,9 +182,11 @@ void zipProgress(zip_t *, double done, void *state)
     (*p->progress)(kSnapshotShare + int(done * (100 - kSnapshotShare)), QStringLiteral("Yedek paketleniyor"));
 }
 
-// Writes `files` of `from` and the manifest into the zip archive `path`.
+// Writes `files` of `from` and the manifest into the zip archive `path`;
+// with `compressed`, the files are stored as they are (they are compressed
+// already: deflating them again costs time and saves nothing).
 void pack(const QString &path, const QDir &from, const QStringList &files, const QByteArray &manifest,
-          const RegisterBackup::Progress &progress)
+          const RegisterBackup::Progress &progress, bool compressed = false)
 {
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -186,6 +197,7 @@ void pack(const QString &path, const QDir &from, const QStringList &files, const
         zip_error_fini(&e);
         throw EDatabaseError(QStringLiteral("'%1' yazılamadı: %2").arg(native(path), reason));
     }
+    bool compress = true; // the manifest is always deflated
     const auto add = [&](const QString &name, zip_source_t *source) {
         if (!source)
             return false;
@@ -196,9 +208,10 @@ void pack(const QString &path, const QDir &from, const QStringList &files, const
         }
         // The fastest deflate: the pictures in the member table hardly
         // shrink, the rest shrinks well enough.
-        return zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0;
+        return zip_set_file_compression(zip, zip_uint64_t(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1) == 0;
     };
     bool ok = add(QString::fromLatin1(kManifest), zip_source_buffer(zip, manifest.constData(), zip_uint64_t(manifest.size()), 0));
+    compress = !compressed;
     for (const QString &file : files)
         ok = ok && add(file, zip_source_file(zip, QFile::encodeName(from.filePath(file)).constData(), 0, -1));
     ZipProgress state{&progress};
@@ -298,14 +311,171 @@ RegisterBackup::Archive fromManifest(const QString &path, const QByteArray &text
     a.made = QDateTime::fromString(o.value(QStringLiteral("tarih")).toString(), Qt::ISODate);
     a.schemaVersion = o.value(QStringLiteral("surum")).toInt();
     a.programVersion = o.value(QStringLiteral("program_surumu")).toString();
+    a.server = o.value(QStringLiteral("tur")).toString() == QLatin1String(kServerKind);
     const QJsonArray list = o.value(QStringLiteral("dosyalar")).toArray();
-    for (const QJsonValue &v : list) {
-        const QJsonObject f = v.toObject();
-        if (f.contains(QStringLiteral("satir")))
-            a.rows << qMakePair(f.value(QStringLiteral("ad")).toString(), qint64(f.value(QStringLiteral("satir")).toDouble()));
-    }
+    // A folder's tables are files of the archive; a server's are inside its dump.
+    for (const QJsonArray &entries : {list, o.value(QStringLiteral("tablolar")).toArray()})
+        for (const QJsonValue &v : entries) {
+            const QJsonObject f = v.toObject();
+            if (f.contains(QStringLiteral("satir")))
+                a.rows << qMakePair(f.value(QStringLiteral("ad")).toString(), qint64(f.value(QStringLiteral("satir")).toDouble()));
+        }
     if (files)
         *files = list;
+    return a;
+}
+
+
+// A PostgreSQL client program: the server's own version's first, else the one on the path.
+QString pgTool(const char *name)
+{
+    QString path = QStandardPaths::findExecutable(QLatin1String(name), {QStringLiteral("/usr/lib/postgresql/15/bin")});
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(QLatin1String(name));
+    if (path.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1 bulunamadı: sunucu yedekleri için PostgreSQL istemci programları "
+                                            "(postgresql-client) kurulu olmalı.")
+                                 .arg(QLatin1String(name)));
+    return path;
+}
+
+// Starts `tool` on a register named without its password (Display): the
+// password the program was given goes along in the tool's environment,
+// never on its command line or to disk, and the tool never asks on a terminal.
+void startTool(QProcess &process, const char *tool, QStringList arguments, const QSqlDatabase &db)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!db.password().isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), db.password());
+    process.setProcessEnvironment(env);
+    process.setProgram(pgTool(tool));
+    arguments.prepend(QStringLiteral("--no-password"));
+    process.setArguments(arguments);
+    process.start();
+}
+
+// Waits for the tool; raises with its own words when it failed.
+void finishTool(QProcess &process, const QString &what)
+{
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 2);
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(what, said.isEmpty() ? process.errorString() : said));
+    }
+}
+
+QString makeServer(const QString &uri, const QString &destFolder, const RegisterBackup::Progress &tell, const QDateTime &now)
+{
+    TServerSide side(uri);
+    const int version = side.OpenForReading();
+    const QDir dest(QDir(destFolder).absolutePath());
+    if (!QDir().mkpath(dest.path()))
+        throw EDatabaseError(QStringLiteral("Yedek klasörü oluşturulamadı: %1").arg(native(dest.path())));
+    QTemporaryDir work(dest.filePath(QStringLiteral(".zelvan-yedek-XXXXXX")));
+    if (!work.isValid())
+        throw EDatabaseError(QStringLiteral("Yedek klasörüne yazılamıyor: %1 (%2)").arg(native(dest.path()), work.errorString()));
+    const QDir into(work.path());
+    // The dump takes the state this connection reads: the checksums below
+    // are of exactly what it holds, whoever works on meanwhile.
+    QProcess dump;
+    startTool(dump,
+              "pg_dump",
+              {QStringLiteral("--format=custom"), QStringLiteral("--compress=1"), QStringLiteral("--snapshot=") + side.ExportSnapshot(),
+               QStringLiteral("--file=") + into.filePath(QLatin1String(kServerDump)), QStringLiteral("--dbname=") + RegisterLocation::Display(uri)},
+              side.Database());
+    QJsonArray tables;
+    const QList<RegisterCopy::TableCheck> checks = RegisterCopy::Checksums(side);
+    for (const RegisterCopy::TableCheck &c : checks)
+        tables.append(QJsonObject{{QStringLiteral("ad"), c.file},
+                                  {QStringLiteral("satir"), double(c.sourceRows)},
+                                  {QStringLiteral("saglama"), QString::fromLatin1(c.sourceSum)}});
+    tell(kSnapshotShare / 2, QStringLiteral("Sunucu kayıtları alınıyor"));
+    finishTool(dump, QStringLiteral("pg_dump yedeği alamadı"));
+    const QString file = into.filePath(QLatin1String(kServerDump));
+    const QJsonArray files{QJsonObject{{QStringLiteral("ad"), QLatin1String(kServerDump)},
+                                       {QStringLiteral("boyut"), double(QFileInfo(file).size())},
+                                       {QStringLiteral("sha256"), QString::fromLatin1(sha256Of(file))}}};
+    const QJsonObject manifest{{QStringLiteral("program"), QStringLiteral("Zelvan")},
+                               {QStringLiteral("program_surumu"), QStringLiteral(ZELVAN_VERSION)},
+                               {QStringLiteral("surum"), version},
+                               {QStringLiteral("tur"), QLatin1String(kServerKind)},
+                               {QStringLiteral("kaynak"), RegisterLocation::Display(uri)},
+                               {QStringLiteral("tarih"), now.toString(Qt::ISODate)},
+                               {QStringLiteral("tablolar"), tables},
+                               {QStringLiteral("dosyalar"), files}};
+    const QString path = uniqueArchivePath(dest, now, QString());
+    const QString part = into.filePath(QStringLiteral("arsiv.zip"));
+    // pg_dump compressed the dump beside the checksums, on a core of its own.
+    pack(part, into, {QLatin1String(kServerDump)}, QJsonDocument(manifest).toJson(), tell, true);
+    StagedReplace::SyncPath(part);
+    if (!QFile::rename(part, path))
+        throw EDatabaseError(QStringLiteral("'%1' yazılamadı.").arg(native(path)));
+    StagedReplace::SyncPath(dest.path());
+    return path;
+}
+
+// The manifest's checksum of each table of a server archive.
+QMap<QString, QByteArray> sumsOf(const QString &archive)
+{
+    const ReadZip zip(archive);
+    QMap<QString, QByteArray> sums;
+    const QJsonObject o = QJsonDocument::fromJson(zip.readAll(QLatin1String(kManifest))).object();
+    for (const QJsonValue &v : o.value(QStringLiteral("tablolar")).toArray())
+        sums.insert(v.toObject().value(QStringLiteral("ad")).toString(), v.toObject().value(QStringLiteral("saglama")).toString().toLatin1());
+    return sums;
+}
+
+RegisterBackup::Archive restoreServer(const QString &archive, const QString &uri, const RegisterBackup::Progress &tell)
+{
+    tell(0, QStringLiteral("Yedek denetleniyor"));
+    const RegisterBackup::Archive made = RegisterBackup::Read(archive);
+    if (made.schemaVersion > MemberStore::kSchemaVersion)
+        throw EDatabaseError(QStringLiteral("%1 bu programdan yeni bir sürümün yedeği (sürüm %2); Zelvan'ı güncelleyin.")
+                                 .arg(native(archive))
+                                 .arg(made.schemaVersion));
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw EDatabaseError(QStringLiteral("Geçici klasör oluşturulamadı: %1").arg(work.errorString()));
+    const RegisterBackup::Archive a = RegisterBackup::Verify(archive, work.path(), [&](int percent, const QString &what) {
+        tell(percent / 2, what);
+    });
+    if (!a.server) {
+        // A folder's archive: its tables go in as a copied folder register.
+        tell(50, QStringLiteral("Kayıtlar sunucuya aktarılıyor"));
+        RegisterUpgrade::Run(work.path());
+        RegisterCopy::Copy(work.path(), uri, [&](int percent, const QString &what) {
+            tell(50 + percent / 2, what);
+            return true;
+        });
+        return a;
+    }
+    QProcess restore;
+    {
+        TServerSide target(uri);
+        target.CheckCanSetUp();
+        tell(55, QStringLiteral("Sunucuya geri yükleniyor"));
+        // Ownership and grants stay the target server's own: its roles
+        // need not be the ones the backup was made on.
+        startTool(restore, "pg_restore",
+                  {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
+                   QStringLiteral("--exit-on-error"), QStringLiteral("--dbname=") + RegisterLocation::Display(uri),
+                   QDir(work.path()).filePath(QLatin1String(kServerDump))},
+                  target.Database());
+    }
+    finishTool(restore, QStringLiteral("pg_restore geri yükleyemedi"));
+    // What arrived, read back against what the backup holds.
+    tell(85, QStringLiteral("Geri yüklenen kayıtlar denetleniyor"));
+    TServerSide side(uri);
+    side.OpenForReading();
+    const QMap<QString, QByteArray> sums = sumsOf(archive);
+    QStringList faults;
+    for (const RegisterCopy::TableCheck &c : RegisterCopy::Checksums(side))
+        if (c.sourceRows != a.RowsOf(c.file) || c.sourceSum != sums.value(c.file))
+            faults << c.file;
+    if (!faults.isEmpty())
+        throw EDatabaseError(QStringLiteral("Geri yüklenen veritabanı yedekle tutmuyor (%1); %2 kullanılmamalı.")
+                                 .arg(faults.join(QStringLiteral(", ")), RegisterLocation::Display(uri)));
+    tell(100, QStringLiteral("Geri yükleme tamamlandı"));
     return a;
 }
 
@@ -322,11 +492,27 @@ qint64 Archive::RowsOf(const QString &file) const
 }
 
 
-QString DefaultFolder(const QString &folder) { return QDir(folder).filePath(QLatin1String(kDefaultFolder)); }
+QString DefaultFolder(const QString &folder)
+{
+    if (RegisterLocation::IsServer(folder)) {
+        // Named after the database, so that two registers' backups never mix.
+        QString name = RegisterLocation::Display(folder).section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+        return QDir(QDir::homePath()).filePath(QStringLiteral("Zelvan-Yedekler/") + (name.isEmpty() ? QStringLiteral("sunucu") : name));
+    }
+    return QDir(folder).filePath(QLatin1String(kDefaultFolder));
+}
 
 QString Make(const QString &folder, const QString &destFolder, const Progress &progress, const QDateTime &now, bool rotate)
 {
     const Progress tell = progress ? progress : [](int, const QString &) {};
+    if (RegisterLocation::IsServer(folder)) {
+        const QString path = makeServer(folder, destFolder, tell, now);
+        if (rotate)
+            Rotate(destFolder);
+        tell(100, QStringLiteral("Yedek alındı"));
+        return path;
+    }
     const QDir dir(folder);
     if (!QFileInfo::exists(dir.filePath(QStringLiteral("Uye.db"))))
         throw EDatabaseError(QStringLiteral("%1 bir kayıt defteri değil: Uye.db yok.").arg(native(dir.absolutePath())));
@@ -450,7 +636,9 @@ Archive Verify(const QString &archive, const QString &into, const Progress &prog
     for (const QString &name : zip.names())
         if (!listed.contains(name))
             throw EDatabaseError(QStringLiteral("%1 bozuk: '%2' bilgi dosyasında yok.").arg(native(archive), name));
-    for (const QString &file : tablesOfVersion(a.schemaVersion))
+    if (a.server && !listed.contains(QLatin1String(kServerDump)))
+        throw EDatabaseError(QStringLiteral("%1 eksik: '%2' yok.").arg(native(archive), QLatin1String(kServerDump)));
+    for (const QString &file : a.server ? QStringList() : tablesOfVersion(a.schemaVersion))
         if (!listed.contains(file))
             throw EDatabaseError(QStringLiteral("%1 eksik: '%2' tablosu yok.").arg(native(archive), file));
     const QDir dir(into);
@@ -493,6 +681,12 @@ Archive Restore(const QString &archive, const QString &folder, const QString &de
                 const std::function<void(const QString &)> &moved)
 {
     const Progress tell = progress ? progress : [](int, const QString &) {};
+    if (RegisterLocation::IsServer(folder))
+        return restoreServer(archive, folder, tell);
+    if (Read(archive).server)
+        throw EDatabaseError(QStringLiteral("%1 bir sunucu kayıt defterinin yedeği; bir klasöre değil, boş bir PostgreSQL "
+                                            "veritabanına geri yüklenir.")
+                                 .arg(native(archive)));
     const QDir dir(QDir(folder).absolutePath());
     if (!dir.exists())
         throw EDatabaseError(QStringLiteral("Kayıt defteri klasörü yok: %1").arg(native(dir.path())));
@@ -548,6 +742,11 @@ Archive Restore(const QString &archive, const QString &folder, const QString &de
     return a;
 }
 
-void RecoverRestore(const QString &folder) { StagedReplace::Recover(QDir(folder), QLatin1String(kRestoreWork)); }
+void RecoverRestore(const QString &folder)
+{
+    // A server's restore is one transaction: nothing is left to finish.
+    if (!RegisterLocation::IsServer(folder))
+        StagedReplace::Recover(QDir(folder), QLatin1String(kRestoreWork));
+}
 
 } // namespace RegisterBackup

@@ -4,6 +4,14 @@
 // archive with a manifest (schema version, row counts, SHA-256 of each file,
 // date, program version); the rotation of a backup folder; and the restore
 // of an archive, checked first and made in one step.
+//
+// A server register goes into the same kind of archive as pg_dump's custom
+// format, its manifest holding each table's rows and checksum (the copy's
+// canonical rows) read in the very state the dump holds; it is restored
+// with pg_restore into an empty database, in one transaction, and read back
+// against the manifest. A folder archive restored into an empty database
+// is copied in as a folder register would be. Where the database role may
+// not do it, the reason names the role needed.
 
 #include <QDateTime>
 #include <QList>
@@ -24,16 +32,18 @@ struct Archive {
     int schemaVersion = 0;
     QString programVersion;
     QList<QPair<QString, qint64>> rows; // table file, rows
+    bool server = false;                // of a server register (a pg_dump inside)
     qint64 RowsOf(const QString &file) const;
 };
 
 // Hears how far a long run is (0..100) and what it is doing.
 using Progress = std::function<void(int percent, const QString &what)>;
 
-// The default backup folder of the register in `folder`.
+// The default backup folder of the register in `folder`; for a server, a
+// folder of its own in the home folder.
 QString DefaultFolder(const QString &folder);
 
-// Backs the register of `folder` up into a new archive in `destFolder`
+// Backs the register of `folder` (or a server address) up into a new archive in `destFolder`
 // (created when missing), dated `now`, then rotates that folder; with
 // `rotate` false it is the archive of the state before a restore, marked so
 // in its name, not rotated and left out of rotations. Returns the archive's path. Raises EDatabaseError with
@@ -59,6 +69,8 @@ Archive Read(const QString &archive);
 // first fault found.
 Archive Verify(const QString &archive, const QString &into, const Progress &progress = {});
 
+// For a server address: restores `archive` into that database, which must be
+// empty (`destFolder` is not used: there is nothing to keep).
 // Replaces the register of `folder` with the one in `archive`: checks the
 // archive, backs the current register up into `destFolder` (an archive
 // marked as the state before a restore),

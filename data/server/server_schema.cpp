@@ -197,19 +197,24 @@ int Version(QSqlDatabase &db)
 
 void Create(QSqlDatabase &db)
 {
-    if (!IsEmpty(db))
-        throw EDatabaseError(QStringLiteral("\"%1\" veritabanında zaten bir kayıt defteri var; yeni kayıt defteri kurulmadı.")
-                                 .arg(databaseName(db)));
     if (!db.transaction())
         fail(QStringLiteral("Kayıt defteri sunucuda kurulamadı"), db.lastError());
     try {
-        createAll(db);
+        CreateInTransaction(db);
     } catch (...) {
         db.rollback();
         throw;
     }
     if (!db.commit())
         fail(QStringLiteral("Kayıt defteri sunucuda kurulamadı"), db.lastError());
+}
+
+void CreateInTransaction(QSqlDatabase &db)
+{
+    if (!IsEmpty(db))
+        throw EDatabaseError(QStringLiteral("\"%1\" veritabanında zaten bir kayıt defteri var; yeni kayıt defteri kurulmadı.")
+                                 .arg(databaseName(db)));
+    createAll(db);
 }
 
 void CheckNotNewer(QSqlDatabase &db)

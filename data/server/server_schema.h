@@ -34,6 +34,9 @@ int Version(QSqlDatabase &db);
 // number sequence, the 81 provinces, the schema version. Raises when the
 // database is not empty. The caller stores the templates.
 void Create(QSqlDatabase &db);
+// Create's work inside the caller's own transaction, for a copy that sets the
+// register up and fills it in one step that commits or leaves nothing.
+void CreateInTransaction(QSqlDatabase &db);
 // Raises, touching nothing, when the register was written by a newer program.
 void CheckNotNewer(QSqlDatabase &db);
 

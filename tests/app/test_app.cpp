@@ -159,7 +159,8 @@ private slots:
              {"AidatTahakkuku1=Aidat Tahakkuku...", "Tahsilat1=Tahsilat...", "MakbuzIptali1=Makbuz İptali...", "=",
               "BorcluUyeler1=Borçlu Üyeler...", "BorcHatirlatma1=Borç Hatırlatma...", "=",
               "AidatDenetimi1=Aidat hesaplarını denetle", "=", "=Şablonları Düzenle"}},
-            {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü..."}},
+            {"Yedek", {"Yedekle=Yedekle", "GeriYukle=Yedekten geri yükle...", "YedekKlasoru=Yedek klasörü...", "=",
+                       "KayitKopyala=Kayıt defterini kopyala..."}},
             {"Yardım", {"Hakknda1=Hakkında", "Orvanta1=Orvanta", "TakvimMenu=Takvim"}},
             {"Çıkış", {}}};
         const QList<QAction *> top = AnaMenu1->menuBar()->actions();

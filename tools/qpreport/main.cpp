@@ -165,7 +165,7 @@ int cmdPrepare(const QStringList &args)
     const int data = int(args.indexOf(QStringLiteral("--data")));
     const int out = int(args.indexOf(QStringLiteral("-o")));
     if (args.size() != 5 || data < 0 || out < 0 || data + 1 >= args.size() || out + 1 >= args.size())
-        return fail(QStringLiteral("usage: qpreport prepare TEMPLATE.qpf --data FOLDER -o OUT.qpp"));
+        return fail(QStringLiteral("usage: qpreport prepare TEMPLATE.qpf --data FOLDER|postgresql://... -o OUT.qpp"));
     const QString folder = args.at(data + 1);
     const QString output = args.at(out + 1);
     QStringList rest = args;

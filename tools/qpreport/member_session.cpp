@@ -4,6 +4,7 @@
 #include "db_error.h"
 #include "dues_tables.h"
 #include "member_store.h"
+#include "register_location.h"
 #include "register_upgrade.h"
 #include "report/expr/data_access.h"
 #include "report/expr/expr_globals.h"
@@ -12,15 +13,44 @@
 #include "report/expr/report_dataset.h"
 #include "report/model/model_globals.h"
 #include "report/model/report.h"
+#include "server_connection.h"
+#include "server_schema.h"
 #include "table.h"
 
 #include <QDate>
 
+namespace {
+
+// The version of the register in a folder or on a server; raises for one
+// written by a newer program.
+int versionOf(const QString &where)
+{
+    if (!RegisterLocation::IsServer(where)) {
+        RegisterUpgrade::CheckNotNewer(where);
+        return MemberStore::RegisterVersion(where);
+    }
+    const QString connection = QStringLiteral("qpreport-surum");
+    int version = 0;
+    try {
+        QSqlDatabase db = ServerConnection::Open(where, connection);
+        if (ServerSchema::IsEmpty(db))
+            throw EDatabaseError(QStringLiteral("%1 içinde kayıt defteri yok.").arg(RegisterLocation::Display(where)));
+        ServerSchema::CheckNotNewer(db);
+        version = ServerSchema::Version(db);
+    } catch (...) {
+        ServerConnection::Close(connection);
+        throw;
+    }
+    ServerConnection::Close(connection);
+    return version;
+}
+
+} // namespace
+
 TMemberSession::TMemberSession(const QString &folder)
 {
     // Printing never writes, so an older register is not upgraded here.
-    RegisterUpgrade::CheckNotNewer(folder);
-    if (const int version = MemberStore::RegisterVersion(folder); version < MemberStore::kSchemaVersion)
+    if (const int version = versionOf(folder); version < MemberStore::kSchemaVersion)
         throw EDatabaseError(QStringLiteral("Kayıt defteri eski bir sürümde (sürüm %1); önce Zelvan ile açın, açılırken "
                                             "yükseltilir: %2")
                                  .arg(version)

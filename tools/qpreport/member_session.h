@@ -22,8 +22,9 @@ class TDuesTables;
 
 class TMemberSession {
 public:
-    // Opens the member table of the folder (EDatabaseError when it cannot,
-    // and for a register of another version than this program's).
+    // Opens the member table of the register in the folder or on the server
+    // (a postgresql:// address); EDatabaseError when it cannot, and for a
+    // register of another version than this program's.
     explicit TMemberSession(const QString &folder);
     ~TMemberSession();
     TMemberSession(const TMemberSession &) = delete;

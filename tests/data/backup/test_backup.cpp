@@ -2,6 +2,7 @@
 // concurrent post, rotation, refusal of damaged archives, a restore killed at
 // every step, and the commands without windows.
 #include "db_error.h"
+#include "program_fixtures.h"
 #include "member_store.h"
 #include "register_backup.h"
 
@@ -21,29 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Runs `statements` (with their values) on a table file as another program would.
-void execOn(const QString &path, const QList<QPair<QString, QVariantList>> &statements)
-{
-    const QString name = QStringLiteral("test-%1").arg(quintptr(&statements));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QVERIFY(db.transaction());
-        QSqlQuery q(db);
-        for (const auto &[sql, values] : statements) {
-            QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        }
-        q.finish();
-        QVERIFY(db.commit());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
 
 qint64 scalar(const QString &path, const QString &sql)
 {
@@ -101,42 +79,6 @@ void addMembers(const QString &folder, int from, int to, int photoBytes = 3000)
 qint64 members(const QString &folder)
 {
     return scalar(QDir(folder).filePath(QStringLiteral("Uye.db")), QStringLiteral("SELECT COUNT(*) FROM Uye"));
-}
-
-// Every file of a folder (and below it) with its checksum.
-QMap<QString, QByteArray> contents(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            files.insert(QDir(folder).relativeFilePath(path), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
-    }
-    return files;
-}
-
-struct Command {
-    int status;
-    QString out, err;
-};
-
-Command run(const QStringList &arguments, const QString &home)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZELVAN_PROGRAM), arguments);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, {}, QStringLiteral("did not end")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 // Rewrites an archive with python's zipfile: `script` changes the dict
