@@ -503,9 +503,9 @@ void StartUp(TApplication &app, const QString &where)
     UyeKayitForm1->BindPlaces(SehirTanim1->DataSource1, IlceTanim1->DataSource1, MahalleTanim1->DataSource1);
     AidatDefteri::AttachTables();
     AnaMenu1->ShowWorkingFolder(server ? RegisterLocation::Display(where) : folder);
-    // Backups here copy a folder's files; a server's are the server's own.
-    if (!server)
-        AnaMenu1->AddBackupMenu(folder);
+    // A server's backups are the server's dump of the register; a folder's
+    // are a snapshot of its files.
+    AnaMenu1->AddBackupMenu(server ? where : folder);
     if (upgrade.fromVersion)
         ShowRegisterUpgrade(upgrade);
 }

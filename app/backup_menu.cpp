@@ -189,6 +189,13 @@ void TBackupMenu::BackupNow()
 
 void TBackupMenu::ExitAfterBackup(const std::function<void()> &exit)
 {
+    // A server register is dumped when someone asks for it: every computer
+    // dumping the whole shared register at its first exit of the day would
+    // only fill their disks with the same copy.
+    if (RegisterLocation::IsServer(m_folder)) {
+        exit();
+        return;
+    }
     if (m_running) {
         // The exit waits for the backup running now.
         auto connection = std::make_shared<QMetaObject::Connection>();

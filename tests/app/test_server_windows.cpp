@@ -520,8 +520,9 @@ private slots:
                 t.Post();
             });
         }
-        // A folder's own commands only where there is a folder.
-        QCOMPARE(AnaMenu1->findChild<QMenu *>(QStringLiteral("YedekMenu")) != nullptr, !server);
+        // Both kinds are backed up from the menu; members from a spreadsheet
+        // go only into a folder.
+        QVERIFY(AnaMenu1->findChild<QMenu *>(QStringLiteral("YedekMenu")));
         QCOMPARE(child<QAction>(AnaMenu1, "UyeAktar1")->isEnabled(), !server);
         child<QAction>(AnaMenu1, "yeGirii1")->trigger();
         QCOMPARE(members()->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 2.0);
