@@ -26,6 +26,24 @@ class ERowConflict : public EDatabaseError {
 public:
     ERowConflict(QString message, QString who, QDateTime when, bool deleted)
         : EDatabaseError(std::move(message)), who(std::move(who)), when(std::move(when)), deleted(deleted) {}
+    // The refusal of a save, or of a delete when `deleting`, told to the
+    // operator: who changed or deleted the record and when.
+    static ERowConflict Of(const QString &who, const QDateTime &when, bool deleted, bool deleting)
+    {
+        const QString by = who.isEmpty() ? QStringLiteral("başka bir kullanıcı") : who;
+        const QString at = when.isValid() ? QLatin1Char(' ') + when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                                                + QStringLiteral(" tarihinde")
+                                          : QString();
+        QString text = QStringLiteral("Bu kayıt, siz okuduktan sonra %1 tarafından%2 %3.")
+                           .arg(by, at, deleted ? QStringLiteral("silindi") : QStringLiteral("değiştirildi"));
+        if (deleting)
+            text += deleted ? QStringLiteral(" Silinecek bir kayıt kalmadı.")
+                            : QStringLiteral(" Kayıt silinmedi; \"Yenile\" ile diğer değişikliği görüp yeniden karar verebilirsiniz.");
+        else
+            text += QStringLiteral(" Değişiklikleriniz kaydedilmedi; girdikleriniz formda duruyor.")
+                    + (deleted ? QString() : QStringLiteral(" \"Yenile\" ile diğer değişikliği görebilirsiniz."));
+        return ERowConflict(text, who, when, deleted);
+    }
     QString who;
     QDateTime when;
     bool deleted;

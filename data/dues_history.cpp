@@ -34,15 +34,24 @@ qint64 TDuesHistory::InternalPost(qint64 id, bool inserting, const QVector<QVari
     if (inserting)
         id = DuesLedger::AddHistoryRow(where(), row, &opened);
     else
-        DuesLedger::ChangeHistoryRow(where(), id, row);
+        DuesLedger::ChangeHistoryRow(where(), id, row, RowVersion(id));
+    noteVersion(id);
     if (OnBooked)
         OnBooked(row.kayitNo, opened);
     return id;
 }
 
+void TDuesHistory::noteVersion(qint64 id)
+{
+    // The books wrote the row on a connection of their own: the version this
+    // cursor's next save of the row must find is the one they left.
+    if (RegisterLocation::IsServer(where()))
+        InternalReadRecords({id});
+}
+
 void TDuesHistory::InternalDelete(qint64 id)
 {
-    const double member = DuesLedger::DeleteHistoryRow(where(), id);
+    const double member = DuesLedger::DeleteHistoryRow(where(), id, RowVersion(id));
     if (OnBooked)
         OnBooked(member, false);
 }

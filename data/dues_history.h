@@ -27,4 +27,5 @@ protected:
 private:
     // The register whose books this table is part of: its folder or server.
     QString where() const;
+    void noteVersion(qint64 id);
 };

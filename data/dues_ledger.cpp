@@ -66,6 +66,9 @@ public:
     // Takes the books' lock at once, so the numbers read are still the
     // largest when written: on a server an advisory lock that every
     // operation on the books takes, held to the end of the transaction.
+    // Whether the books are a server register's.
+    bool server() const { return m_server; }
+
     void begin()
     {
         if (m_server) {
@@ -463,6 +466,26 @@ QVariantList storedHistory(Books &books, const DuesLedger::HistoryRow &row, qint
             row.rate.isValid() && !row.rate.isNull() ? QVariant(row.rate.toDouble()) : QVariant()};
 }
 
+// On a server, refuses a dues row that another computer changed or deleted
+// since it was read at `version`, saying who and when.
+void checkRowVersion(Books &books, qint64 row, std::optional<int> version, bool deleting)
+{
+    if (!version || !books.server())
+        return;
+    QSqlQuery q = books.exec(QStringLiteral(R"(SELECT surum, degistiren, degisme FROM "Aidat" WHERE rowid = ?)"), {row});
+    if (q.next()) {
+        if (q.value(0).toInt() != *version)
+            throw ERowConflict::Of(q.value(1).toString(), q.value(2).toDateTime(), false, deleting);
+        return;
+    }
+    QSqlQuery gone = books.exec(QStringLiteral(R"(SELECT silen, zaman FROM "Silinen" WHERE tablo = 'Aidat' AND satir = ? )"
+                                               R"(ORDER BY zaman DESC LIMIT 1)"),
+                                {row});
+    const bool found = gone.next();
+    throw ERowConflict::Of(found ? gone.value(0).toString() : QString(), found ? gone.value(1).toDateTime() : QDateTime(),
+                           true, deleting);
+}
+
 // The member and year of dues row `row`; refused when it is gone.
 QPair<double, QString> historyRow(Books &books, qint64 row)
 {
@@ -684,10 +707,11 @@ qint64 AddHistoryRow(const QString &where, const HistoryRow &row, bool *accountO
     return id;
 }
 
-void ChangeHistoryRow(const QString &where, qint64 rowId, const HistoryRow &row)
+void ChangeHistoryRow(const QString &where, qint64 rowId, const HistoryRow &row, std::optional<int> version)
 {
     Books books(where);
     books.begin();
+    checkRowVersion(books, rowId, version, false);
     const auto [member, year] = historyRow(books, rowId);
     const QVariantList values = storedHistory(books, row, rowId);
     const auto [receipts, paid] = receiptsPaying(books, rowId);
@@ -707,10 +731,11 @@ void ChangeHistoryRow(const QString &where, qint64 rowId, const HistoryRow &row)
     books.commit();
 }
 
-double DeleteHistoryRow(const QString &where, qint64 rowId)
+double DeleteHistoryRow(const QString &where, qint64 rowId, std::optional<int> version)
 {
     Books books(where);
     books.begin();
+    checkRowVersion(books, rowId, version, true);
     const auto [member, year] = historyRow(books, rowId);
     if (const QStringList receipts = receiptsPaying(books, rowId).first; !receipts.isEmpty())
         throw EDatabaseError(QStringLiteral("%1 satırı %2 ile ödendi; silinemez. Önce makbuzu iptal edin.")

@@ -100,10 +100,13 @@ struct HistoryRow {
 // row that receipts paid may not show less received than they paid, nor
 // be deleted, nor move to another member: refused naming the receipts,
 // nothing changed. `Kalan` is `Aidat` - `Alinan`.
+// On a server, `version` is the row's version as the caller read it: a
+// row another computer changed or deleted since is refused (ERowConflict),
+// nothing changed.
 qint64 AddHistoryRow(const QString &where, const HistoryRow &row, bool *accountOpened = nullptr);
-void ChangeHistoryRow(const QString &where, qint64 rowId, const HistoryRow &row);
+void ChangeHistoryRow(const QString &where, qint64 rowId, const HistoryRow &row, std::optional<int> version = {});
 // Deleting returns the number of the member whose row it was.
-double DeleteHistoryRow(const QString &where, qint64 rowId);
+double DeleteHistoryRow(const QString &where, qint64 rowId, std::optional<int> version = {});
 
 // The member's credit: paid and not yet used by any year.
 double Credit(const QString &where, double kayitNo);

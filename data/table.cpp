@@ -86,6 +86,11 @@ void TTable::InternalDelete(qint64 id)
     m_store->Delete(id);
 }
 
+std::optional<int> TTable::RowVersion(qint64 id) const
+{
+    return m_store ? m_store->RowVersion(id) : std::nullopt;
+}
+
 QByteArray TTable::InternalLoadBlob(qint64 id, int column)
 {
     return m_store->LoadBlob(id, column);

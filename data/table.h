@@ -6,6 +6,7 @@
 #include "dataset.h"
 
 #include <memory>
+#include <optional>
 
 class TTableStore;
 
@@ -49,6 +50,8 @@ protected:
     std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) override;
     // The stored columns, in their order: what InternalPost receives.
     const QList<TColumnDef> &StoredColumns() const { return m_columns; }
+    // The record's version as read, where the storage keeps versions.
+    std::optional<int> RowVersion(qint64 id) const;
 
 private:
     std::unique_ptr<TTableStore> m_store;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TTableStore {
@@ -35,6 +36,9 @@ public:
     // Why the table may only be read though it was not opened read-only
     // (the storage refuses this user's changes); empty when it may be written.
     virtual QString ReadOnlyReason() const { return QString(); }
+    // The version of the record as read, where the storage keeps versions
+    // (a server: its row version), for writes made past the store.
+    virtual std::optional<int> RowVersion(qint64) const { return std::nullopt; }
 
     // Told the ids of records that another writer added, changed or removed
     // while the table is open, when the storage can tell.

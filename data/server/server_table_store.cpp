@@ -381,6 +381,12 @@ void TServerTableStore::Delete(qint64 id)
     m_versions.erase(id);
 }
 
+std::optional<int> TServerTableStore::RowVersion(qint64 id) const
+{
+    const auto it = m_versions.find(id);
+    return it == m_versions.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
 void TServerTableStore::conflict(qint64 id, bool deleting)
 {
     // Who made the other change and when: the row tells, or the server's
@@ -399,16 +405,7 @@ void TServerTableStore::conflict(qint64 id, bool deleting)
         if (!found.isNull(0, 1))
             when = QDateTime::fromMSecsSinceEpoch(qint64(found.number<double>(0, 1) * 1000.0));
     }
-    const QString by = who.isEmpty() ? QStringLiteral("başka bir kullanıcı") : who;
-    const QString at = when.isValid() ? QLatin1Char(' ') + when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(" tarihinde") : QString();
-    QString text = QStringLiteral("Bu kayıt, siz okuduktan sonra %1 tarafından%2 %3.").arg(by, at, deleted ? QStringLiteral("silindi") : QStringLiteral("değiştirildi"));
-    if (deleting)
-        text += deleted ? QStringLiteral(" Silinecek bir kayıt kalmadı.")
-                        : QStringLiteral(" Kayıt silinmedi; \"Yenile\" ile diğer değişikliği görüp yeniden karar verebilirsiniz.");
-    else
-        text += QLatin1Char(' ') + QString::fromUtf8(kNotSaved)
-                + (deleted ? QString() : QStringLiteral(" \"Yenile\" ile diğer değişikliği görebilirsiniz."));
-    throw ERowConflict(text, who, when, deleted);
+    throw ERowConflict::Of(who, when, deleted, deleting);
 }
 
 QByteArray TServerTableStore::LoadBlob(qint64 id, int column)

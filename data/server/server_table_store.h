@@ -35,6 +35,7 @@ public:
     double NextNumber(int column) override;
     std::vector<Record> ReadRecords(const std::vector<qint64> &ids) override;
     QString ReadOnlyReason() const override { return m_readOnlyReason; }
+    std::optional<int> RowVersion(qint64 id) const override;
 
 private:
     class Result;

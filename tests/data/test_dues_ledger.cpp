@@ -511,6 +511,62 @@ private slots:
         agree();
     }
 
+    // Two computers' grids on one dues row: a save or delete over the other
+    // one's change is refused saying who, the typing kept and nothing of the
+    // other change lost; read again, the save goes through. A grid's own
+    // second change is not taken for another's (its books write on a
+    // connection of their own).
+    void duesRowChangedElsewhereRefused()
+    {
+        if (!onServer())
+            QSKIP("a folder register has one writer at a time");
+        const auto open = [this](TDuesHistory &grid) {
+            grid.DatabaseName = dir();
+            grid.TableName = QStringLiteral("Aidat.db");
+            grid.Open();
+        };
+        const auto set = [](TDuesHistory &grid, const char *name, const QVariant &value) {
+            grid.FieldByName(QLatin1String(name))->setValue(value);
+        };
+        TDuesHistory mine, theirs;
+        open(mine);
+        mine.Append();
+        set(mine, "KayitNo", 1);
+        set(mine, "Yil", QStringLiteral("2024"));
+        set(mine, "Aidat", 100);
+        mine.Post();
+        mine.Edit();
+        set(mine, "Alinan", 10);
+        mine.Post();
+        QCOMPARE(rows(1), (QStringList{"2024 100 10 90"}));
+
+        open(theirs);
+        QCOMPARE(theirs.RecordCount(), 1);
+        theirs.Edit();
+        set(theirs, "Alinan", 30);
+        theirs.Post();
+
+        mine.Edit();
+        set(mine, "Alinan", 50);
+        const QString refused = errorOf([&mine] { mine.Post(); });
+        QVERIFY2(refused.contains(QStringLiteral("tarafından")) && refused.contains(QStringLiteral("değiştirildi")),
+                 qPrintable(refused));
+        QCOMPARE(mine.State(), dsEdit);
+        QCOMPARE(mine.FieldByName(QStringLiteral("Alinan"))->AsFloat(), 50.0);
+        QCOMPARE(rows(1), (QStringList{"2024 100 30 70"}));
+        mine.Cancel();
+        QVERIFY(errorOf([&mine] { mine.Delete(); }).contains(QStringLiteral("silinmedi")));
+        QCOMPARE(rows(1), (QStringList{"2024 100 30 70"}));
+
+        mine.Refresh();
+        mine.Edit();
+        set(mine, "Alinan", 50);
+        mine.Post();
+        QCOMPARE(rows(1), (QStringList{"2024 100 50 50"}));
+        QCOMPARE(memberTotals(1), qMakePair(100.0, 50.0));
+        agree();
+    }
+
     // A register that has not been upgraded for the dues is refused, on
     // either kind, before anything is booked.
     void notUpgradedRegisterRefused()
