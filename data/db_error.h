@@ -19,6 +19,10 @@ private:
     QByteArray m_utf8;
 };
 
+// Said after a server refused a save: nothing was stored, the form keeps
+// what the operator typed.
+constexpr const char *kNotSavedTypingKept = "Değişiklikleriniz kaydedilmedi; girdikleriniz formda duruyor.";
+
 // A save or delete refused because another user changed or deleted the
 // record after it was read here: who did it and when, for the operator to
 // decide what to keep.
@@ -40,7 +44,7 @@ public:
             text += deleted ? QStringLiteral(" Silinecek bir kayıt kalmadı.")
                             : QStringLiteral(" Kayıt silinmedi; \"Yenile\" ile diğer değişikliği görüp yeniden karar verebilirsiniz.");
         else
-            text += QStringLiteral(" Değişiklikleriniz kaydedilmedi; girdikleriniz formda duruyor.")
+            text += QLatin1Char(' ') + QString::fromUtf8(kNotSavedTypingKept)
                     + (deleted ? QString() : QStringLiteral(" \"Yenile\" ile diğer değişikliği görebilirsiniz."));
         return ERowConflict(text, who, when, deleted);
     }

@@ -66,8 +66,9 @@ public:
     // Takes the books' lock at once, so the numbers read are still the
     // largest when written: on a server an advisory lock that every
     // operation on the books takes, held to the end of the transaction.
-    // Whether the books are a server register's.
+    // Whether the books are a server register's, and their connection.
     bool server() const { return m_server; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
 
     void begin()
     {
@@ -472,18 +473,11 @@ void checkRowVersion(Books &books, qint64 row, std::optional<int> version, bool 
 {
     if (!version || !books.server())
         return;
-    QSqlQuery q = books.exec(QStringLiteral(R"(SELECT surum, degistiren, degisme FROM "Aidat" WHERE rowid = ?)"), {row});
-    if (q.next()) {
-        if (q.value(0).toInt() != *version)
-            throw ERowConflict::Of(q.value(1).toString(), q.value(2).toDateTime(), false, deleting);
+    QSqlQuery q = books.exec(QStringLiteral(R"(SELECT surum FROM "Aidat" WHERE rowid = ?)"), {row});
+    if (q.next() && q.value(0).toInt() == *version)
         return;
-    }
-    QSqlQuery gone = books.exec(QStringLiteral(R"(SELECT silen, zaman FROM "Silinen" WHERE tablo = 'Aidat' AND satir = ? )"
-                                               R"(ORDER BY zaman DESC LIMIT 1)"),
-                                {row});
-    const bool found = gone.next();
-    throw ERowConflict::Of(found ? gone.value(0).toString() : QString(), found ? gone.value(1).toDateTime() : QDateTime(),
-                           true, deleting);
+    QSqlDatabase db = books.database();
+    throw ServerSchema::Conflict(db, QStringLiteral("Aidat"), row, deleting);
 }
 
 // The member and year of dues row `row`; refused when it is gone.

@@ -229,6 +229,32 @@ void CheckNotNewer(QSqlDatabase &db)
                                  .arg(MemberStore::kSchemaVersion));
 }
 
+ERowConflict Conflict(QSqlDatabase &db, const QString &table, qint64 rowid, bool deleting)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT degistiren, extract(epoch FROM degisme) FROM %1 WHERE rowid = ?").arg(Quoted(table)));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        fail(QStringLiteral("'%1' tablosu okunamadı").arg(table), q.lastError());
+    const bool deleted = !q.next();
+    if (deleted) {
+        q.prepare(QStringLiteral("SELECT silen, extract(epoch FROM zaman) FROM \"Silinen\" WHERE tablo = ? AND satir = ? "
+                                 "ORDER BY zaman DESC LIMIT 1"));
+        q.addBindValue(table);
+        q.addBindValue(rowid);
+        if (!q.exec())
+            fail(QStringLiteral("Silinen kayıtlar okunamadı"), q.lastError());
+    }
+    QString who;
+    QDateTime when;
+    if (!deleted || q.next()) {
+        who = q.value(0).toString();
+        if (!q.isNull(1))
+            when = QDateTime::fromMSecsSinceEpoch(qint64(q.value(1).toDouble() * 1000.0));
+    }
+    return ERowConflict::Of(who, when, deleted, deleting);
+}
+
 QByteArray LoadTemplate(QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);

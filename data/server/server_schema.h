@@ -11,6 +11,8 @@
 // "surum", the sequence "UyeKayitNo" hands out member numbers, and "Sablon"
 // holds the templates by file name.
 
+#include "db_error.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -39,6 +41,11 @@ void Create(QSqlDatabase &db);
 void CreateInTransaction(QSqlDatabase &db);
 // Raises, touching nothing, when the register was written by a newer program.
 void CheckNotNewer(QSqlDatabase &db);
+
+// The refusal of a save (or a delete, when `deleting`) of row `rowid` of
+// `table` that another user changed or deleted since it was read: who and
+// when, read from the row or from the record of deleted rows.
+ERowConflict Conflict(QSqlDatabase &db, const QString &table, qint64 rowid, bool deleting);
 
 // A template by file name ("UyeList.qpf"); empty when there is none.
 QByteArray LoadTemplate(QSqlDatabase &db, const QString &name);

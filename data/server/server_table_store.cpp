@@ -13,8 +13,6 @@
 
 namespace {
 
-const char *const kNotSaved = "Değişiklikleriniz kaydedilmedi; girdikleriniz formda duruyor.";
-
 // The columns every register table has for the server's own bookkeeping.
 bool isBookkeeping(const QString &column)
 {
@@ -172,7 +170,7 @@ void TServerTableStore::fail(const Result &result) const
 {
     if (PQstatus(connection()) == CONNECTION_BAD)
         throw EDatabaseError(QStringLiteral("'%1' tablosu: sunucuyla bağlantı koptu. %2 Bağlantı düzelince yeniden deneyin.")
-                                 .arg(m_file, QString::fromUtf8(kNotSaved)));
+                                 .arg(m_file, QString::fromUtf8(kNotSavedTypingKept)));
     const QByteArray state = result.errorField(PG_DIAG_SQLSTATE);
     const QString text = QString::fromUtf8(result.errorField(PG_DIAG_MESSAGE_PRIMARY)).isEmpty()
                              ? QString::fromUtf8(PQerrorMessage(connection())).trimmed()
@@ -185,12 +183,12 @@ void TServerTableStore::fail(const Result &result) const
         throw EDatabaseError(QStringLiteral("'%1' alanı bir değer içermeli.").arg(QString::fromUtf8(result.errorField(PG_DIAG_COLUMN_NAME))));
     if (state == "42501")
         throw EDatabaseError(QStringLiteral("'%1' tablosunda bu işlem için veritabanı rolünüzün izni yok. %2")
-                                 .arg(m_file, QString::fromUtf8(kNotSaved)));
+                                 .arg(m_file, QString::fromUtf8(kNotSavedTypingKept)));
     if (state == "42P01")
         throw EDatabaseError(QStringLiteral("Sunucudaki kayıt defterinde '%1' tablosu yok.").arg(m_file));
     if (state == "55P03" || state == "40P01" || state == "57014")
         throw EDatabaseError(QStringLiteral("'%1' tablosu başka bir kullanıcının işlemi yüzünden şu an yazılamıyor; "
-                                            "daha sonra yeniden deneyin. %2").arg(m_file, QString::fromUtf8(kNotSaved)));
+                                            "daha sonra yeniden deneyin. %2").arg(m_file, QString::fromUtf8(kNotSavedTypingKept)));
     throw EDatabaseError(QStringLiteral("'%1' tablosunda veritabanı hatası: %2").arg(m_file, text));
 }
 
@@ -389,23 +387,8 @@ std::optional<int> TServerTableStore::RowVersion(qint64 id) const
 
 void TServerTableStore::conflict(qint64 id, bool deleting)
 {
-    // Who made the other change and when: the row tells, or the server's
-    // record of deleted rows when it is gone.
-    QString who;
-    QDateTime when;
-    const Result row = run("SELECT degistiren, extract(epoch FROM degisme) FROM " + quotedTable() + " WHERE rowid = $1", {id});
-    const bool deleted = row.rows() == 0;
-    const Result gone = deleted ? run("SELECT silen, extract(epoch FROM zaman) FROM \"Silinen\" WHERE tablo = $1 AND satir = $2 "
-                                      "ORDER BY zaman DESC LIMIT 1",
-                                      {m_table, id})
-                                : Result(nullptr);
-    const Result &found = deleted ? gone : row;
-    if (found.rows() == 1) {
-        who = found.string(0, 0);
-        if (!found.isNull(0, 1))
-            when = QDateTime::fromMSecsSinceEpoch(qint64(found.number<double>(0, 1) * 1000.0));
-    }
-    throw ERowConflict::Of(who, when, deleted, deleting);
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    throw ServerSchema::Conflict(db, m_table, id, deleting);
 }
 
 QByteArray TServerTableStore::LoadBlob(qint64 id, int column)
