@@ -1,19 +1,29 @@
 #pragma once
-// A run of the real program in a temporary working folder, with scripted
-// answers standing in for the operator; the window tests share it.
+// A run of the real program on a register of its own, with scripted answers
+// standing in for the operator; the window tests share it. A suite runs on
+// a folder register and then again on a register on a private PostgreSQL
+// server (RunOnBothKinds); the temporary folder is there for both, as the
+// place for the sheets, exports and settings a test makes.
 
 #include "anamenu.h"
 #include "application.h"
 #include "db_grid.h"
 #include "member_store.h"
+#include "pg_server.h"
 #include "preview_form.h"
+#include "register_access.h"
+#include "register_location.h"
 #include "report/engine/prepared_pages.h"
 #include "report/model/page.h"
 #include "scripted_ui.h"
+#include "server/server_connection.h"
+#include "server/server_schema.h"
 #include "table.h"
+#include "template_store.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,38 +106,98 @@ struct WriteRefused {
     QByteArray folder;
 };
 
+// The kind of register the sessions of a suite run on, and the private
+// server of a run on a server.
+enum class RegisterKind { Folder, Server };
+inline RegisterKind &sessionKind()
+{
+    static RegisterKind kind = RegisterKind::Folder;
+    return kind;
+}
+inline TestPgServer *&sessionServer()
+{
+    static TestPgServer *server = nullptr;
+    return server;
+}
+
+// A case that has no server counterpart (the folder's lock file, its
+// permissions, its files) says so on a server and stops there.
+#define FOLDER_ONLY(why)                                                                                              \
+    do {                                                                                                              \
+        if (sessionKind() == RegisterKind::Server)                                                                    \
+            QSKIP(why);                                                                                               \
+    } while (false)
+
 class ProgramSession {
 protected:
-    // A fresh working folder made current; call from the test's init.
+    bool onServer() const { return sessionKind() == RegisterKind::Server; }
+
+    // A fresh working folder made current, and on a server a fresh empty
+    // database; call from the test's init.
     bool beginSession()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         if (!m_dir->isValid() || !QDir::setCurrent(m_dir->path()))
             return false;
         m_ui = std::make_unique<TScriptedUi>();
+        m_uri.clear();
+        if (onServer()) {
+            static int databases = 0;
+            const QString name = QStringLiteral("oturum%1").arg(++databases);
+            if (!sessionServer()->CreateDatabase(name))
+                return false;
+            m_uri = sessionServer()->Uri(name);
+        }
         return true;
     }
 
-    // Closes every window and removes the folder; call from the test's cleanup.
+    // Closes every window, lets the register go and removes the folder; call
+    // from the test's cleanup.
     void endSession()
     {
         app()->DestroyForms();
         m_ui.reset();
+        RegisterAccess::Close();
+        RegisterLocation::SetCurrent(QString());
         QDir::setCurrent(QDir::tempPath());
         m_dir.reset();
+    }
+
+    // The register the session runs on: the folder, or the server address.
+    QString where() const { return onServer() ? m_uri : m_dir->path(); }
+
+    // The register's tables made as the program makes a new register's (on a
+    // server with the shipped templates, which a new folder gets from the
+    // program itself), without starting the program.
+    void prepareRegister()
+    {
+        if (!onServer()) {
+            MemberStore::PrepareWorkingFolder(m_dir->path());
+            return;
+        }
+        const QString connection = QStringLiteral("zelvan-test-setup");
+        {
+            QSqlDatabase db = ServerConnection::Open(m_uri, connection);
+            if (ServerSchema::IsEmpty(db)) {
+                ServerSchema::Create(db);
+                TemplateStore::StoreShipped(db);
+            }
+        }
+        ServerConnection::Close(connection);
     }
 
     // Starts the program as at launch, after `seed` has filled the member table.
     void startUp(const std::function<void(TTable &members)> &seed = {})
     {
-        MemberStore::PrepareWorkingFolder(m_dir->path());
+        prepareRegister();
         if (seed) {
             TTable members;
+            members.DatabaseName = where();
             members.TableName = QStringLiteral("Uye.db");
             members.Open();
             seed(members);
         }
-        StartUp(*app(), m_dir->path());
+        StartUp(*app(), where());
     }
 
     // The texts of the message boxes shown so far.
@@ -141,4 +211,37 @@ protected:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TScriptedUi> m_ui;
+    QString m_uri; // on a server: the session's database
 };
+
+// Runs `suite` on a folder register, then again on registers on a private
+// server of its own; the failures of both runs count. ZELVAN_REGISTER_KIND
+// set to "folder" or "server" runs only that one.
+inline int RunOnBothKinds(QObject &suite, int argc, char **argv)
+{
+    const QString only = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZELVAN_REGISTER_KIND"));
+    int failed = 0;
+    if (only != QLatin1String("server")) {
+        qInfo("register kind: folder");
+        sessionKind() = RegisterKind::Folder;
+        failed += QTest::qExec(&suite, argc, argv);
+    }
+    if (only == QLatin1String("folder"))
+        return failed;
+    if (const QString why = TestPgServer::SkipReason(); !why.isEmpty()) {
+        qWarning("not run on a server register: %s", qPrintable(why));
+        return failed;
+    }
+    TestPgServer server;
+    if (!server.Start()) {
+        qCritical("the private server did not start: %s", qPrintable(server.Error()));
+        return failed + 1;
+    }
+    qInfo("register kind: server");
+    sessionServer() = &server;
+    sessionKind() = RegisterKind::Server;
+    failed += QTest::qExec(&suite, argc, argv);
+    sessionKind() = RegisterKind::Folder;
+    sessionServer() = nullptr;
+    return failed;
+}

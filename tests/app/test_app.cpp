@@ -694,7 +694,7 @@ int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
     TestApp test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnBothKinds(test, argc, argv);
 }
 
 #include "test_app.moc"

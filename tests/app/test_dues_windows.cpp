@@ -485,7 +485,7 @@ int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
     TestDuesWindows test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnBothKinds(test, argc, argv);
 }
 
 #include "test_dues_windows.moc"

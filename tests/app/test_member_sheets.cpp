@@ -230,6 +230,6 @@ int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
     TestMemberSheets test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnBothKinds(test, argc, argv);
 }
 #include "test_member_sheets.moc"

@@ -2449,7 +2449,7 @@ int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
     TestMemberWindows test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnBothKinds(test, argc, argv);
 }
 
 #include "test_member_windows.moc"

@@ -133,7 +133,6 @@ QByteArray templateSaying(const QString &text)
 class TestServerWindows : public QObject, public ProgramSession {
     Q_OBJECT
 
-    QString m_uri;
     int m_databases = 0;
 
     // A new empty database for each test, on the suite's server.
