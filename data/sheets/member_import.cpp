@@ -242,6 +242,65 @@ QVariant stored(const QVariant &v)
     return v;
 }
 
+// New members written several hundred a statement on a server, where each
+// statement costs a round trip, and one a statement into a folder's file,
+// which SQLite writes quickest so. A field without a value is written NULL,
+// as a row left without it is.
+class NewMembers {
+public:
+    NewMembers(const QSqlDatabase &db, const QStringList &fields, bool server)
+        : m_db(db), m_fields(fields), m_atOnce(server ? 500 : 1)
+    {
+    }
+    // Takes a member's values; returns how many members were written now.
+    int add(const QVariantMap &values, int sheetRow)
+    {
+        for (const QString &f : m_fields)
+            m_values << stored(values.value(f));
+        m_sheetRows << sheetRow;
+        return m_sheetRows.size() == m_atOnce ? flush() : 0;
+    }
+    // Writes the members taken and not written yet; returns how many.
+    int flush()
+    {
+        const int rows = int(m_sheetRows.size());
+        if (rows == 0)
+            return 0;
+        std::optional<QSqlQuery> &q = rows == m_atOnce ? m_full : m_rest;
+        if (!q || (rows != m_atOnce && rows != m_restRows)) {
+            QStringList quoted;
+            for (const QString &f : m_fields)
+                quoted << ServerSchema::Quoted(f);
+            const QString row = QLatin1Char('(') + QStringList(m_fields.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            const QString sql = QStringLiteral(R"(INSERT INTO "Uye" (%1) VALUES %2)")
+                                    .arg(quoted.join(QLatin1Char(',')), QStringList(rows, row).join(QLatin1Char(',')));
+            q.emplace(m_db);
+            if (!q->prepare(sql))
+                refused(QStringLiteral("yeni üyeler"), q->lastError());
+            if (rows != m_atOnce)
+                m_restRows = rows;
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            q->bindValue(i, m_values[i]);
+        if (!q->exec())
+            refused(rows == 1 ? QStringLiteral("satır %1").arg(m_sheetRows.first())
+                              : QStringLiteral("satır %1–%2").arg(m_sheetRows.first()).arg(m_sheetRows.last()),
+                    q->lastError());
+        m_values.clear();
+        m_sheetRows.clear();
+        return rows;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QStringList m_fields;
+    int m_atOnce;
+    QVariantList m_values;
+    QList<int> m_sheetRows;
+    std::optional<QSqlQuery> m_full, m_rest; // a full statement's, and the last one's
+    int m_restRows = -1;
+};
+
 } // namespace
 
 QVariant MemberImport::Value(const QString &field, const QVariant &cell, QString *problem)
@@ -541,47 +600,51 @@ MemberImport::TSummary MemberImport::Apply(const std::function<void(int, int)> &
         else if (const QList<Existing> same = described(members, Values(row)); !same.isEmpty())
             changedSince(row, QStringLiteral("aynı üye önizlemeden sonra Kayıt No %1 ile eklendi").arg(same.first().kayitNo, 0, 'f', 0));
     }
-    QHash<QString, QSqlQuery> statements; // by the fields they write
+    QHash<QString, QSqlQuery> updates; // by the fields they write
+    NewMembers added(db, QStringList(m_columns) << QStringLiteral("KayitNo"), c.server());
     double next = first;
     int done = 0;
+    const auto wrote = [&](int rows) {
+        done += rows;
+        if (progress && rows)
+            progress(done, total);
+    };
     for (const TRow &row : m_rows) {
         // Once a new member cannot go in, only the updates are still tried,
         // to tell every member changed meanwhile.
         if (row.action == raSkip || (row.action == raAdd && !changed.isEmpty()))
             continue;
         QVariantMap values = Values(row);
-        if (row.action == raAdd && !row.ownNumber)
-            values.insert(QStringLiteral("KayitNo"), next++);
+        if (row.action == raAdd) {
+            if (!row.ownNumber)
+                values.insert(QStringLiteral("KayitNo"), next++);
+            wrote(added.add(values, row.sheetRow));
+            continue;
+        }
         const QStringList names = values.keys();
-        const QString shape = (row.action == raAdd ? QStringLiteral("+") : QStringLiteral("=")) + names.join(QLatin1Char(','));
-        auto it = statements.find(shape);
-        if (it == statements.end()) {
-            QStringList quoted, marks;
-            for (const QString &n : names) {
-                quoted << ServerSchema::Quoted(n);
-                marks << (row.action == raAdd ? QStringLiteral("?") : ServerSchema::Quoted(n) + QStringLiteral(" = ?"));
-            }
+        const QString shape = names.join(QLatin1Char(','));
+        auto it = updates.find(shape);
+        if (it == updates.end()) {
+            QStringList marks;
+            for (const QString &n : names)
+                marks << ServerSchema::Quoted(n) + QStringLiteral(" = ?");
             // An update names the row and, on a server, the version read: a
             // member another computer changed meanwhile is left as it is.
-            const QString sql = row.action == raAdd
-                                    ? QStringLiteral(R"(INSERT INTO "Uye" (%1) VALUES (%2))").arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                    : QStringLiteral(R"(UPDATE "Uye" SET %1 WHERE rowid = ?%2)")
-                                          .arg(marks.join(QLatin1Char(',')), c.server() ? QStringLiteral(" AND surum = ?") : QString());
-            it = statements.insert(shape, QSqlQuery(db));
+            const QString sql = QStringLiteral(R"(UPDATE "Uye" SET %1 WHERE rowid = ?%2)")
+                                    .arg(marks.join(QLatin1Char(',')), c.server() ? QStringLiteral(" AND surum = ?") : QString());
+            it = updates.insert(shape, QSqlQuery(db));
             if (!it->prepare(sql))
                 refused(sql, it->lastError());
         }
         int i = 0;
         for (const QString &n : names)
             it->bindValue(i++, stored(values.value(n)));
-        if (row.action == raUpdate) {
-            it->bindValue(i++, row.rowid);
-            if (c.server())
-                it->bindValue(i, row.version);
-        }
+        it->bindValue(i++, row.rowid);
+        if (c.server())
+            it->bindValue(i, row.version);
         if (!it->exec())
             refused(QStringLiteral("satır %1").arg(row.sheetRow), it->lastError());
-        if (row.action == raUpdate && it->numRowsAffected() != 1) {
+        if (it->numRowsAffected() != 1) {
             // Who changed or deleted it and when, as a server records it.
             QString by, at;
             bool deleted = true;
@@ -597,10 +660,11 @@ MemberImport::TSummary MemberImport::Apply(const std::function<void(int, int)> &
                                   .arg(row.kayitNo, 0, 'f', 0)
                                   .arg(by, at, deleted ? QStringLiteral("silindi") : QStringLiteral("değiştirildi")));
         }
-        if (progress)
-            progress(++done, total);
+        wrote(1);
     }
-    statements.clear();
+    if (changed.isEmpty())
+        wrote(added.flush());
+    updates.clear();
     if (!changed.isEmpty()) {
         const qsizetype shown = 10;
         QString text = QStringLiteral("Önizlemeden sonra kayıt defterinde değişen üyeler yüzünden hiçbir üye yazılmadı; "
