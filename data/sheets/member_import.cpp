@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QUuid>
-#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
