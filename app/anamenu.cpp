@@ -156,14 +156,6 @@ TAnaMenu1::TAnaMenu1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
         if (mayAsk)
             manager.release();
     });
-    // Members from a spreadsheet are written straight into a folder's member
-    // table; a server register does not take them that way yet.
-    if (RegisterLocation::IsServer(RegisterLocation::Current())) {
-        ui->UyeAktar1->setEnabled(false);
-        ui->UyeAktar1->setToolTip(QStringLiteral("Sunucudaki kayıt defterine tablodan üye aktarılamıyor; üyeleri bir "
-                                                 "klasördeki kayıt defterine aktarıp sunucuya kopyalayın."));
-        ui->UyeAktar1->setStatusTip(ui->UyeAktar1->toolTip());
-    }
     // Printing and checking the dues only read them.
     RegisterAccess::DisableEditing({}, {ui->yeGirii1, ui->ToolButton1, ui->UyeAktar1, ui->AidatTahakkuku1, ui->Tahsilat1,
                                         ui->MakbuzIptali1, ui->MakbuzSablonu1, ui->BorcluSablonu1,

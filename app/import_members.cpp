@@ -1,4 +1,5 @@
 #include "import_members.h"
+#include "copy_register_command.h"
 
 #include "db_error.h"
 #include "member_columns.h"
@@ -6,6 +7,7 @@
 #include "member_store.h"
 #include "old_tables.h"
 #include "register_access.h"
+#include "register_location.h"
 
 #include <QDir>
 
@@ -15,18 +17,29 @@ int RunMemberImportCommand(const QStringList &arguments)
 {
     if (arguments.size() < 3 || arguments.size() > 4 || arguments[2].trimmed().isEmpty()
         || (arguments.size() == 4 && arguments[3].trimmed().isEmpty())) {
-        PrintLine(stderr, QStringLiteral("Kullanım: zelvan %1 DOSYA [KLASÖR]").arg(QLatin1String(kImportMembersOption)));
+        PrintLine(stderr, QStringLiteral("Kullanım: zelvan %1 DOSYA [KLASÖR | postgresql://KULLANICI@SUNUCU/VERİTABANI]")
+                              .arg(QLatin1String(kImportMembersOption)));
         return 1;
     }
-    const QString folder = arguments.size() == 4 ? QDir(arguments[3]).absolutePath()
-                                                 : QDir(QDir::homePath()).filePath(QStringLiteral("Zelvan"));
+    const QString named = arguments.value(3).trimmed();
+    const bool server = RegisterLocation::IsServer(named);
+    const QString where = server            ? named
+                          : named.isEmpty() ? QDir(QDir::homePath()).filePath(QStringLiteral("Zelvan"))
+                                            : QDir(named).absolutePath();
+    const QString shown = server ? RegisterLocation::Display(where) : QDir::toNativeSeparators(where);
+    AskPasswordsOnTerminal();
     try {
-        if (!QFileInfo::exists(QDir(folder).filePath(QLatin1String(MemberStore::kVersionFile))))
-            throw EDatabaseError(QStringLiteral("%1 bir kayıt defteri değil.").arg(QDir::toNativeSeparators(folder)));
-        RegisterAccess::HoldForCommand(folder);
-        if (MemberStore::RegisterVersion(folder) != MemberStore::kSchemaVersion)
-            throw EDatabaseError(QStringLiteral("%1 bu programın kayıt defteri sürümünde değil; önce programla açın.")
-                                     .arg(QDir::toNativeSeparators(folder)));
+        if (!server) {
+            if (!QFileInfo::exists(QDir(where).filePath(QLatin1String(MemberStore::kVersionFile))))
+                throw EDatabaseError(QStringLiteral("%1 bir kayıt defteri değil.").arg(shown));
+            RegisterAccess::HoldForCommand(where);
+        }
+        // A server's database without a register reads as version 0.
+        const int version = MemberStore::RegisterVersion(where);
+        if (version == 0)
+            throw EDatabaseError(QStringLiteral("%1 bir kayıt defteri değil.").arg(shown));
+        if (version != MemberStore::kSchemaVersion)
+            throw EDatabaseError(QStringLiteral("%1 bu programın kayıt defteri sürümünde değil; önce programla açın.").arg(shown));
         const auto reader = SheetReader::Open(arguments[2]);
         // The first sheet with a header that names member fields.
         for (int sheet = 0; sheet < reader->SheetNames().size(); ++sheet) {
@@ -35,7 +48,7 @@ int RunMemberImportCommand(const QStringList &arguments)
             if (header < 0)
                 continue;
             const MemberImport import(
-                folder, [&](const SheetReader::RowSink &take) { reader->ReadRows(sheet, take); }, header,
+                where, [&](const SheetReader::RowSink &take) { reader->ReadRows(sheet, take); }, header,
                 MemberColumns::GuessAll(head[header]));
             const MemberImport::TSummary summary = import.Apply();
             for (const QString &line : summary.Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))

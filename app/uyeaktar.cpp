@@ -5,10 +5,10 @@
 #include "member_columns.h"
 #include "member_import.h"
 #include "modal_seam.h"
+#include "register_location.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -206,7 +206,7 @@ void TUyeAktarForm1::showChecks()
 {
     const int header = headerRow();
     const int last = qMin(int(m_preview.size()), header + 1 + kPreviewRows);
-    const MemberImport check(QDir::currentPath(), m_preview.mid(0, last), header, fields());
+    const MemberImport check(RegisterLocation::Current(), m_preview.mid(0, last), header, fields());
     QHash<int, const MemberImport::TRow *> bySheetRow;
     for (const MemberImport::TRow &row : check.Rows())
         bySheetRow.insert(row.sheetRow, &row);
@@ -261,7 +261,7 @@ void TUyeAktarForm1::Button2Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int sheet = ComboBox1->currentIndex();
     const MemberImport import(
-        QDir::currentPath(), [&](const SheetReader::RowSink &take) { m_reader->ReadRows(sheet, take); }, headerRow(), fields());
+        RegisterLocation::Current(), [&](const SheetReader::RowSink &take) { m_reader->ReadRows(sheet, take); }, headerRow(), fields());
     QApplication::restoreOverrideCursor();
     const MemberImport::TSummary planned = import.Planned();
     const QString question = QStringLiteral("%1 üye eklenecek, %2 üye güncellenecek, %3 satır aktarılmayacak.\n\nAktarılsın mı?")

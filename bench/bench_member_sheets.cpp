@@ -1,13 +1,17 @@
 // Members to and from spreadsheets at 100 000 rows: the export to .xlsx
 // (time and peak memory) and to CSV; then the import of both files into an
-// empty register: the preview the window shows first, and the whole checked
-// import in one transaction.
+// empty register, a folder's and (the CSV) one on a private server: the
+// preview the window shows first, and the whole checked import in one
+// transaction.
 #include "member_columns.h"
 #include "member_export.h"
 #include "member_generator.h"
 #include "member_import.h"
 #include "member_store.h"
 #include "peak_memory.h"
+#include "pg_server.h"
+#include "server/server_connection.h"
+#include "server/server_schema.h"
 #include "table.h"
 
 #include <QCoreApplication>
@@ -65,10 +69,9 @@ void giveIdentityNumbers(const QString &folder)
     QSqlDatabase::removeDatabase(QStringLiteral("bench-ids"));
 }
 
-void importFrom(const QString &file, const QString &what)
+// Imports `file` into the empty register `target`, a folder or a server address.
+void importFrom(const QString &file, const QString &what, const QString &target)
 {
-    QTemporaryDir target;
-    MemberStore::PrepareWorkingFolder(target.path());
     QElapsedTimer t;
     t.start();
     double cpu = cpuMs();
@@ -77,7 +80,7 @@ void importFrom(const QString &file, const QString &what)
         const auto reader = SheetReader::Open(file);
         const SheetRows preview = reader->Rows(0, 120);
         const int header = MemberColumns::HeaderRow(preview);
-        const MemberImport check(target.path(), preview, header, MemberColumns::GuessAll(preview.value(header)));
+        const MemberImport check(target, preview, header, MemberColumns::GuessAll(preview.value(header)));
         std::printf("%s: preview of %lld rows with their checks in %.0f ms, processor %.0f ms (target 1000 ms)\n",
                     qPrintable(what), qlonglong(check.Rows().size()), ms(t), cpuMs() - cpu);
     }
@@ -88,7 +91,7 @@ void importFrom(const QString &file, const QString &what)
     const SheetRows head = reader->Rows(0, MemberColumns::kHeaderSearchRows);
     const int header = MemberColumns::HeaderRow(head);
     const MemberImport import(
-        target.path(), [&](const SheetReader::RowSink &take) { reader->ReadRows(0, take); }, header,
+        target, [&](const SheetReader::RowSink &take) { reader->ReadRows(0, take); }, header,
         MemberColumns::GuessAll(head.value(header)));
     const double checkMs = ms(t);
     const MemberImport::TSummary s = import.Apply();
@@ -129,8 +132,24 @@ int main(int argc, char **argv)
     MemberExport::Write(members, csv, MemberExport::efCsvUtf8);
     std::printf("export of %d members to CSV: %.0f ms, %.1f MB\n", kMembers, ms(t), QFileInfo(csv).size() / 1e6);
     members.Close();
-    importFrom(csv, QStringLiteral("CSV"));
-    importFrom(xlsx, QStringLiteral(".xlsx"));
+    for (const auto &[file, what] : {std::pair{csv, QStringLiteral("CSV")}, std::pair{xlsx, QStringLiteral(".xlsx")}}) {
+        QTemporaryDir target;
+        MemberStore::PrepareWorkingFolder(target.path());
+        importFrom(file, what, target.path());
+    }
+    // The same CSV into a register on a server of its own, whose commits
+    // reach the disk as a folder's do.
+    TestPgServer server(true);
+    if (!TestPgServer::SkipReason().isEmpty() || !server.Start() || !server.CreateDatabase(QStringLiteral("aktarim"))) {
+        std::printf("no server register: %s\n", qPrintable(TestPgServer::SkipReason() + server.Error()));
+    } else {
+        {
+            QSqlDatabase db = ServerConnection::Open(server.Uri(QStringLiteral("aktarim")), QStringLiteral("bench-setup"));
+            ServerSchema::Create(db);
+        }
+        ServerConnection::Close(QStringLiteral("bench-setup"));
+        importFrom(csv, QStringLiteral("CSV into a server register"), server.Uri(QStringLiteral("aktarim")));
+    }
     std::printf("peak memory of the run: %.0f MB\n", peakMB());
     return 0;
 }

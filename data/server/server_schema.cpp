@@ -4,6 +4,7 @@
 #include "member_store.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -156,6 +157,25 @@ void createAll(QSqlDatabase &db)
     }
 }
 
+// The sequence counting a table's field, quoted; empty when there is none.
+QString counterOf(QSqlDatabase &db, const QString &table, const QString &field)
+{
+    const QString sequence = ServerSchema::Quoted(table + field);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
+    q.addBindValue(sequence);
+    if (!q.exec() || !q.next())
+        fail(QStringLiteral("'%1' numaraları okunamadı").arg(table), q.lastError());
+    return q.value(0).toBool() ? sequence : QString();
+}
+
+double single(QSqlQuery &q, const QString &what)
+{
+    if (!q.exec() || !q.next())
+        fail(what, q.lastError());
+    return q.value(0).toDouble();
+}
+
 } // namespace
 
 namespace ServerSchema {
@@ -253,6 +273,52 @@ ERowConflict Conflict(QSqlDatabase &db, const QString &table, qint64 rowid, bool
             when = QDateTime::fromMSecsSinceEpoch(qint64(q.value(1).toDouble() * 1000.0));
     }
     return ERowConflict::Of(who, when, deleted, deleting);
+}
+
+double PeekNumber(QSqlDatabase &db, const QString &table, const QString &field)
+{
+    const QString sequence = counterOf(db, table, field);
+    if (sequence.isEmpty())
+        return 0;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT GREATEST(CASE WHEN is_called THEN last_value + 1 ELSE last_value END, "
+                             "CAST((SELECT COALESCE(MAX(%1), 0) FROM %2) AS bigint) + 1) FROM %3")
+                  .arg(Quoted(field), Quoted(table), sequence));
+    return single(q, QStringLiteral("'%1' numaraları okunamadı").arg(table));
+}
+
+double TakeNumbers(QSqlDatabase &db, const QString &table, const QString &field, qint64 count, double atLeast)
+{
+    const QString sequence = counterOf(db, table, field);
+    if (sequence.isEmpty())
+        return 0;
+    const QString what = QStringLiteral("'%1' için numara alınamadı").arg(table);
+    if (!db.transaction())
+        fail(what, db.lastError());
+    try {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(CAST(CAST(? AS regclass) AS oid) AS int), 0)"));
+        q.addBindValue(sequence);
+        single(q, what);
+        // One past the largest number when a number typed in by hand went
+        // beyond the counter.
+        q.prepare(QStringLiteral("SELECT GREATEST(nextval(CAST(? AS regclass)), "
+                                 "CAST((SELECT COALESCE(MAX(%1), 0) FROM %2) AS bigint) + 1, CAST(? AS bigint))")
+                      .arg(Quoted(field), Quoted(table)));
+        q.addBindValue(sequence);
+        q.addBindValue(qint64(std::ceil(atLeast)));
+        const double first = single(q, what);
+        q.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint))"));
+        q.addBindValue(sequence);
+        q.addBindValue(qint64(first) + count - 1);
+        single(q, what);
+        if (!db.commit())
+            fail(what, db.lastError());
+        return first;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 QByteArray LoadTemplate(QSqlDatabase &db, const QString &name)

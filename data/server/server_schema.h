@@ -47,6 +47,17 @@ void CheckNotNewer(QSqlDatabase &db);
 // when, read from the row or from the record of deleted rows.
 ERowConflict Conflict(QSqlDatabase &db, const QString &table, qint64 rowid, bool deleting);
 
+// A numbered field's counter: the sequence named after its table and field
+// ("UyeKayitNo" for the members' "KayitNo"). The number it would give next,
+// past every number the field holds, without taking it; 0 when the table has
+// no counter.
+double PeekNumber(QSqlDatabase &db, const QString &table, const QString &field);
+// Takes `count` numbers in a row from the counter and returns the first: past
+// the counter, past every number the field holds and not below `atLeast`; 0
+// when the table has no counter. Runs in a transaction of its own, under a
+// lock, so moving the counter on never crosses another user taking a number.
+double TakeNumbers(QSqlDatabase &db, const QString &table, const QString &field, qint64 count = 1, double atLeast = 0);
+
 // A template by file name ("UyeList.qpf"); empty when there is none.
 QByteArray LoadTemplate(QSqlDatabase &db, const QString &name);
 void StoreTemplate(QSqlDatabase &db, const QString &name, const QByteArray &bytes);

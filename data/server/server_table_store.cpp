@@ -405,24 +405,11 @@ double TServerTableStore::MaxValue(int column) const
 
 double TServerTableStore::NextNumber(int column)
 {
-    // A register's counter for a field is the sequence named after its table
-    // and field ("UyeKayitNo"); without one, the largest number goes on.
-    const QString sequence = ServerSchema::Quoted(m_table + m_columns[column].name);
-    if (run("SELECT to_regclass($1)", {sequence}).isNull(0, 0))
-        return TTableStore::NextNumber(column);
-    // One past the largest number when a number typed in by hand went beyond
-    // the counter. Under a lock: moving the counter on must not cross another
-    // user taking a number.
-    run("BEGIN", {});
-    try {
-        run("SELECT pg_advisory_xact_lock($1::regclass::oid::int, 0)", {sequence});
-        const Result r = run("SELECT setval($1::regclass, GREATEST(nextval($1::regclass), (SELECT COALESCE(MAX("
-                                 + quotedColumn(column) + "), 0) + 1 FROM " + quotedTable() + ")::bigint))",
-                             {sequence});
-        run("COMMIT", {});
-        return r.number<double>(0, 0);
-    } catch (...) {
-        PQclear(PQexec(connection(), "ROLLBACK"));
-        throw;
-    }
+    // A register's counter for the field, when it has one; else the largest
+    // number goes on.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const double number = ServerSchema::TakeNumbers(db, m_table, m_columns[column].name);
+    // Announcements that arrived meanwhile wait in the connection.
+    takeNotifications();
+    return number > 0 ? number : TTableStore::NextNumber(column);
 }

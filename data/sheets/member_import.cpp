@@ -4,7 +4,10 @@
 #include "identity_number.h"
 #include "member_columns.h"
 #include "member_store.h"
+#include "register_location.h"
 #include "rtf_code_page.h"
+#include "server/server_connection.h"
+#include "server/server_schema.h"
 #include "sheet_values.h"
 #include "turkish_text.h"
 
@@ -103,16 +106,104 @@ QString nameKey(const QString &name, double birthYear)
     return turkishUpper(name.simplified()) + QLatin1Char('|') + QString::number(birthYear, 'f', 0);
 }
 
+[[noreturn]] void refused(const QString &what, const QSqlError &error)
+{
+    throw EDatabaseError(QStringLiteral("Üyeler yazılamadı (%1): %2").arg(what, error.text()));
+}
+
 struct Existing {
     double kayitNo;
     QString nationality;
+    qint64 rowid;
+    int version;
 };
 
-// The register's members file as a private connection; closed on leaving.
+// The register's members as the matching needs them.
+struct Members {
+    QHash<QString, Existing> byNumber;      // by identity number
+    QMultiHash<QString, Existing> byName;   // by nameKey
+    QSet<double> numbers;
+    double last = 0;
+};
+
+// The members a row's values describe: the one with its identity number,
+// or, without one, those with its name and birth year.
+QList<Existing> described(const Members &members, const QVariantMap &values)
+{
+    const QString number = values.value(QStringLiteral("KimlikNo")).toString();
+    if (!number.isEmpty())
+        return members.byNumber.contains(number) ? QList<Existing>{members.byNumber.value(number)} : QList<Existing>{};
+    const QString name = values.value(QStringLiteral("AdiSoyadi")).toString();
+    const QVariant birth = values.value(QStringLiteral("Dyili"));
+    return name.isEmpty() || !birth.isValid() ? QList<Existing>{} : members.byName.values(nameKey(name, birth.toDouble()));
+}
+
+// A private connection to the register: its members file, or its database
+// on a server (refused when the role may only read); whatever transaction is
+// left open is rolled back on leaving.
 class Connection {
 public:
-    explicit Connection(const QString &folder)
-        : m_name(QStringLiteral("zelvan-members-import-%1").arg(QUuid::createUuid().toString(QUuid::Id128)))
+    explicit Connection(const QString &where)
+        : m_name(QStringLiteral("zelvan-members-import-%1").arg(QUuid::createUuid().toString(QUuid::Id128))),
+          m_server(RegisterLocation::IsServer(where))
+    {
+        try {
+            m_server ? openServer(where) : openFolder(where);
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    ~Connection() { release(); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    bool server() const { return m_server; }
+    void begin()
+    {
+        if (!db().transaction())
+            refused(QStringLiteral("işlem başlatılamadı"), db().lastError());
+        m_open = true;
+    }
+    void commit()
+    {
+        if (!db().commit())
+            refused(QStringLiteral("işlem tamamlanamadı"), db().lastError());
+        m_open = false;
+    }
+
+    // Every member's number, identity, name, birth year and nationality,
+    // with its row and (on a server) version.
+    Members read() const
+    {
+        Members members;
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(R"(SELECT rowid, "KayitNo", "KimlikNo", "AdiSoyadi", "Dyili", "Uyrugu", %1 FROM "Uye")")
+                        .arg(m_server ? QStringLiteral("surum") : QStringLiteral("0"))))
+            throw EDatabaseError(QStringLiteral("Üyeler okunamadı: %1").arg(q.lastError().text()));
+        while (q.next()) {
+            const Existing e{q.value(1).toDouble(), q.value(5).toString(), q.value(0).toLongLong(), q.value(6).toInt()};
+            members.numbers.insert(e.kayitNo);
+            members.last = qMax(members.last, e.kayitNo);
+            if (const QString number = q.value(2).toString().trimmed(); !number.isEmpty())
+                members.byNumber.insert(number, e);
+            if (!q.value(4).isNull())
+                members.byName.insert(nameKey(q.value(3).toString(), q.value(4).toDouble()), e);
+        }
+        return members;
+    }
+
+private:
+    void openServer(const QString &uri)
+    {
+        QSqlDatabase db = ServerConnection::Open(uri, m_name);
+        if (!ServerConnection::CanWrite(db))
+            throw EDatabaseError(QStringLiteral("Veritabanı rolünüz yalnızca okuma izni veriyor; kayıt defterine hiçbir üye "
+                                                "yazılmadı."));
+    }
+    void openFolder(const QString &folder)
     {
         const QString path = QDir(folder).filePath(kMembers);
         if (!QFileInfo::exists(path))
@@ -123,27 +214,25 @@ public:
         if (!db.open())
             throw EDatabaseError(QStringLiteral("Üye tablosu açılamadı: %1").arg(db.lastError().text()));
     }
-    ~Connection()
+    void release()
     {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            if (db.isOpen()) {
+            if (m_open && db.isOpen())
                 db.rollback();
-                db.close();
-            }
         }
-        QSqlDatabase::removeDatabase(m_name);
+        if (m_server) {
+            ServerConnection::Close(m_name);
+        } else {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
     }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
-private:
     QString m_name;
+    bool m_server;
+    bool m_open = false;
 };
-
-[[noreturn]] void refused(const QString &what, const QSqlError &error)
-{
-    throw EDatabaseError(QStringLiteral("Üyeler yazılamadı (%1): %2").arg(what, error.text()));
-}
 
 QVariant stored(const QVariant &v)
 {
@@ -151,6 +240,65 @@ QVariant stored(const QVariant &v)
         return v.toDate().toString(Qt::ISODate);
     return v;
 }
+
+// New members written several hundred a statement on a server, where each
+// statement costs a round trip, and one a statement into a folder's file,
+// which SQLite writes quickest so. A field without a value is written NULL,
+// as a row left without it is.
+class NewMembers {
+public:
+    NewMembers(const QSqlDatabase &db, const QStringList &fields, bool server)
+        : m_db(db), m_fields(fields), m_atOnce(server ? 500 : 1)
+    {
+    }
+    // Takes a member's values; returns how many members were written now.
+    int add(const QVariantMap &values, int sheetRow)
+    {
+        for (const QString &f : m_fields)
+            m_values << stored(values.value(f));
+        m_sheetRows << sheetRow;
+        return m_sheetRows.size() == m_atOnce ? flush() : 0;
+    }
+    // Writes the members taken and not written yet; returns how many.
+    int flush()
+    {
+        const int rows = int(m_sheetRows.size());
+        if (rows == 0)
+            return 0;
+        std::optional<QSqlQuery> &q = rows == m_atOnce ? m_full : m_rest;
+        if (!q || (rows != m_atOnce && rows != m_restRows)) {
+            QStringList quoted;
+            for (const QString &f : m_fields)
+                quoted << ServerSchema::Quoted(f);
+            const QString row = QLatin1Char('(') + QStringList(m_fields.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            const QString sql = QStringLiteral(R"(INSERT INTO "Uye" (%1) VALUES %2)")
+                                    .arg(quoted.join(QLatin1Char(',')), QStringList(rows, row).join(QLatin1Char(',')));
+            q.emplace(m_db);
+            if (!q->prepare(sql))
+                refused(QStringLiteral("yeni üyeler"), q->lastError());
+            if (rows != m_atOnce)
+                m_restRows = rows;
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            q->bindValue(i, m_values[i]);
+        if (!q->exec())
+            refused(rows == 1 ? QStringLiteral("satır %1").arg(m_sheetRows.first())
+                              : QStringLiteral("satır %1–%2").arg(m_sheetRows.first()).arg(m_sheetRows.last()),
+                    q->lastError());
+        m_values.clear();
+        m_sheetRows.clear();
+        return rows;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QStringList m_fields;
+    int m_atOnce;
+    QVariantList m_values;
+    QList<int> m_sheetRows;
+    std::optional<QSqlQuery> m_full, m_rest; // a full statement's, and the last one's
+    int m_restRows = -1;
+};
 
 } // namespace
 
@@ -235,10 +383,10 @@ QVariant MemberImport::Value(const QString &field, const QVariant &cell, QString
     return value;
 }
 
-MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int headerRow, const QStringList &fields,
+MemberImport::MemberImport(const QString &where, const SheetRows &rows, int headerRow, const QStringList &fields,
                            const QDate &today)
     : MemberImport(
-          folder,
+          where,
           [&rows](const SheetReader::RowSink &take) {
               for (QVariantList row : rows)
                   if (!take(row))
@@ -248,9 +396,9 @@ MemberImport::MemberImport(const QString &folder, const SheetRows &rows, int hea
 {
 }
 
-MemberImport::MemberImport(const QString &folder, const RowSource &rows, int headerRow, const QStringList &fields,
+MemberImport::MemberImport(const QString &where, const RowSource &rows, int headerRow, const QStringList &fields,
                            const QDate &today)
-    : m_folder(folder)
+    : m_where(where)
 {
     // The number goes in beside the values: a new member's is known only
     // once every row has been seen.
@@ -265,26 +413,18 @@ MemberImport::MemberImport(const QString &folder, const RowSource &rows, int hea
     for (const QString &f : {QStringLiteral("Tarih"), QStringLiteral("GirisTarihi"), QStringLiteral("Uyrugu")})
         if (!m_columns.contains(f))
             m_columns << f;
-    QHash<QString, Existing> byNumber;
-    QMultiHash<QString, Existing> byName;
-    QSet<double> usedNumbers;
-    double lastNumber = 0;
+    Members members;
     {
-        Connection c(folder);
-        QSqlQuery q(c.db());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT KayitNo, KimlikNo, AdiSoyadi, Dyili, Uyrugu FROM Uye")))
-            throw EDatabaseError(QStringLiteral("Üyeler okunamadı: %1").arg(q.lastError().text()));
-        while (q.next()) {
-            const Existing e{q.value(0).toDouble(), q.value(4).toString()};
-            usedNumbers.insert(e.kayitNo);
-            lastNumber = qMax(lastNumber, e.kayitNo);
-            if (const QString number = q.value(1).toString().trimmed(); !number.isEmpty())
-                byNumber.insert(number, e);
-            if (!q.value(3).isNull())
-                byName.insert(nameKey(q.value(2).toString(), q.value(3).toDouble()), e);
+        Connection c(where);
+        members = c.read();
+        // On a server the counter may be past every number in use (numbers
+        // taken for members not saved): the preview numbers as it will.
+        if (c.server()) {
+            QSqlDatabase db = c.db();
+            members.last = qMax(members.last, ServerSchema::PeekNumber(db, QStringLiteral("Uye"), QStringLiteral("KayitNo")) - 1);
         }
     }
+    double lastNumber = members.last;
     QHash<QString, int> seen; // match key -> the sheet row that had it
     QHash<double, int> numbersInFile;
     int r = -1;
@@ -310,15 +450,10 @@ MemberImport::MemberImport(const QString &folder, const RowSource &rows, int hea
         const QString key = !number.isEmpty() ? QStringLiteral("#") + number
                             : !name.isEmpty() && birth.isValid() ? nameKey(name, birth.toDouble()) : QString();
         std::optional<Existing> match;
-        if (!number.isEmpty() && byNumber.contains(number)) {
-            match = byNumber.value(number);
-        } else if (number.isEmpty() && !key.isEmpty()) {
-            const QList<Existing> same = byName.values(key);
-            if (same.size() == 1)
-                match = same.first();
-            else if (same.size() > 1)
-                row.problems << QStringLiteral("Aynı ad ve doğum yılıyla %1 üye var; hangisi olduğu belli değil").arg(same.size());
-        }
+        if (const QList<Existing> same = described(members, values); same.size() == 1)
+            match = same.first();
+        else if (same.size() > 1)
+            row.problems << QStringLiteral("Aynı ad ve doğum yılıyla %1 üye var; hangisi olduğu belli değil").arg(same.size());
         if (values.isEmpty() && row.problems.isEmpty())
             row.problems << QStringLiteral("Eşlenen sütunlarda değer yok");
         if (!match && name.isEmpty())
@@ -341,14 +476,17 @@ MemberImport::MemberImport(const QString &folder, const RowSource &rows, int hea
         if (match) {
             row.action = raUpdate;
             row.kayitNo = match->kayitNo;
+            row.rowid = match->rowid;
+            row.version = match->version;
         } else if (const QVariant own = values.value(QStringLiteral("KayitNo")); own.isValid()) {
             const double n = own.toDouble();
-            if (usedNumbers.contains(n))
+            if (members.numbers.contains(n))
                 row.problems << QStringLiteral("Kayıt No %1 başka bir üyede").arg(n, 0, 'f', 0);
             else if (numbersInFile.contains(n))
                 row.problems << QStringLiteral("Kayıt No %1 %2. satırda da var").arg(n, 0, 'f', 0).arg(numbersInFile.value(n));
             row.action = raAdd;
             row.kayitNo = n;
+            row.ownNumber = true;
         } else {
             row.action = raAdd;
         }
@@ -415,6 +553,8 @@ MemberImport::TSummary MemberImport::Planned() const
 QString MemberImport::TSummary::Text() const
 {
     QString text = QStringLiteral("%1 üye eklendi, %2 üye güncellendi, %3 satır aktarılmadı.\n").arg(added).arg(updated).arg(skipped);
+    if (!numbers.isEmpty())
+        text += numbers + QLatin1Char('\n');
     for (const QString &line : skippedRows)
         text += line + QLatin1Char('\n');
     return text;
@@ -422,46 +562,129 @@ QString MemberImport::TSummary::Text() const
 
 MemberImport::TSummary MemberImport::Apply(const std::function<void(int, int)> &progress) const
 {
-    const TSummary planned = Planned();
-    const int total = planned.added + planned.updated;
-    Connection c(m_folder);
-    QSqlDatabase db = c.db();
-    if (!db.transaction())
-        refused(QStringLiteral("işlem başlatılamadı"), db.lastError());
-    QHash<QString, QSqlQuery> statements; // by the fields they write
-    int done = 0;
+    TSummary summary = Planned();
+    const int total = summary.added + summary.updated;
+    int unnumbered = 0;
+    double ownLast = 0, plannedFirst = 0;
     for (const TRow &row : m_rows) {
-        if (row.action == raSkip)
+        if (row.action == raAdd && row.ownNumber)
+            ownLast = qMax(ownLast, row.kayitNo);
+        else if (row.action == raAdd && unnumbered++ == 0)
+            plannedFirst = row.kayitNo;
+    }
+    Connection c(m_where);
+    QSqlDatabase db = c.db();
+    // A server's counter hands the new members their numbers now, in a
+    // step of its own: other computers adding members meanwhile wait only
+    // for it, not for the whole import. Numbers of an import that is then
+    // refused stay unused, as those of a new member not saved.
+    double first = unnumbered && c.server()
+                       ? ServerSchema::TakeNumbers(db, QStringLiteral("Uye"), QStringLiteral("KayitNo"), unnumbered, ownLast + 1)
+                       : 0;
+    c.begin();
+    // The members as they are now, in the transaction that writes: what
+    // changed since the preview is not written over.
+    const Members members = c.read();
+    if (first <= 0)
+        first = qMax(members.last, ownLast) + 1;
+    QStringList changed;
+    const auto changedSince = [&](const TRow &row, const QString &what) {
+        changed << QStringLiteral("satır %1: %2").arg(row.sheetRow).arg(what);
+    };
+    for (const TRow &row : m_rows) {
+        if (row.action != raAdd)
             continue;
-        const QVariantMap values = Values(row);
+        if (row.ownNumber && members.numbers.contains(row.kayitNo))
+            changedSince(row, QStringLiteral("Kayıt No %1 önizlemeden sonra başka bir üyeye verildi").arg(row.kayitNo, 0, 'f', 0));
+        else if (const QList<Existing> same = described(members, Values(row)); !same.isEmpty())
+            changedSince(row, QStringLiteral("aynı üye önizlemeden sonra Kayıt No %1 ile eklendi").arg(same.first().kayitNo, 0, 'f', 0));
+    }
+    QHash<QString, QSqlQuery> updates; // by the fields they write
+    NewMembers added(db, QStringList(m_columns) << QStringLiteral("KayitNo"), c.server());
+    double next = first;
+    int done = 0;
+    const auto wrote = [&](int rows) {
+        done += rows;
+        if (progress && rows)
+            progress(done, total);
+    };
+    for (const TRow &row : m_rows) {
+        // Once a new member cannot go in, only the updates are still tried,
+        // to tell every member changed meanwhile.
+        if (row.action == raSkip || (row.action == raAdd && !changed.isEmpty()))
+            continue;
+        QVariantMap values = Values(row);
+        if (row.action == raAdd) {
+            if (!row.ownNumber)
+                values.insert(QStringLiteral("KayitNo"), next++);
+            wrote(added.add(values, row.sheetRow));
+            continue;
+        }
         const QStringList names = values.keys();
-        const QString shape = (row.action == raAdd ? QStringLiteral("+") : QStringLiteral("=")) + names.join(QLatin1Char(','));
-        auto it = statements.find(shape);
-        if (it == statements.end()) {
-            QStringList quoted, marks;
-            for (const QString &n : names) {
-                quoted << QStringLiteral("\"%1\"").arg(n);
-                marks << (row.action == raAdd ? QStringLiteral("?") : QStringLiteral("\"%1\" = ?").arg(n));
-            }
-            const QString sql = row.action == raAdd
-                                    ? QStringLiteral("INSERT INTO Uye (%1) VALUES (%2)").arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                    : QStringLiteral("UPDATE Uye SET %1 WHERE KayitNo = ?").arg(marks.join(QLatin1Char(',')));
-            it = statements.insert(shape, QSqlQuery(db));
+        const QString shape = names.join(QLatin1Char(','));
+        auto it = updates.find(shape);
+        if (it == updates.end()) {
+            QStringList marks;
+            for (const QString &n : names)
+                marks << ServerSchema::Quoted(n) + QStringLiteral(" = ?");
+            // An update names the row and, on a server, the version read: a
+            // member another computer changed meanwhile is left as it is.
+            const QString sql = QStringLiteral(R"(UPDATE "Uye" SET %1 WHERE rowid = ?%2)")
+                                    .arg(marks.join(QLatin1Char(',')), c.server() ? QStringLiteral(" AND surum = ?") : QString());
+            it = updates.insert(shape, QSqlQuery(db));
             if (!it->prepare(sql))
                 refused(sql, it->lastError());
         }
         int i = 0;
         for (const QString &n : names)
             it->bindValue(i++, stored(values.value(n)));
-        if (row.action == raUpdate)
-            it->bindValue(i, row.kayitNo);
+        it->bindValue(i++, row.rowid);
+        if (c.server())
+            it->bindValue(i, row.version);
         if (!it->exec())
             refused(QStringLiteral("satır %1").arg(row.sheetRow), it->lastError());
-        if (progress)
-            progress(++done, total);
+        if (it->numRowsAffected() != 1) {
+            // Who changed or deleted it and when, as a server records it.
+            QString by, at;
+            bool deleted = true;
+            if (c.server()) {
+                const ERowConflict other = ServerSchema::Conflict(db, QStringLiteral("Uye"), row.rowid, false);
+                deleted = other.deleted;
+                if (!other.who.isEmpty())
+                    by = QStringLiteral(" %1 tarafından").arg(other.who);
+                if (other.when.isValid())
+                    at = other.when.toLocalTime().toString(QStringLiteral(" dd.MM.yyyy HH:mm")) + QStringLiteral(" tarihinde");
+            }
+            changedSince(row, QStringLiteral("Kayıt No %1 olan üye önizlemeden sonra%2%3 %4")
+                                  .arg(row.kayitNo, 0, 'f', 0)
+                                  .arg(by, at, deleted ? QStringLiteral("silindi") : QStringLiteral("değiştirildi")));
+        }
+        wrote(1);
     }
-    statements.clear();
-    if (!db.commit())
-        refused(QStringLiteral("işlem tamamlanamadı"), db.lastError());
-    return planned;
+    if (changed.isEmpty())
+        wrote(added.flush());
+    updates.clear();
+    if (!changed.isEmpty()) {
+        const qsizetype shown = 10;
+        QString text = QStringLiteral("Önizlemeden sonra kayıt defterinde değişen üyeler yüzünden hiçbir üye yazılmadı; "
+                                      "dosyayı yeniden önizleyip aktarın.");
+        for (const QString &line : changed.mid(0, shown))
+            text += QLatin1Char('\n') + line;
+        if (changed.size() > shown)
+            text += QStringLiteral("\n... ve %1 satır daha").arg(changed.size() - shown);
+        throw EDatabaseError(text);
+    }
+    c.commit();
+    if (unnumbered && first != plannedFirst)
+        summary.numbers = unnumbered == 1
+                              ? QStringLiteral("Önizlemeden sonra başka üyeler eklendiği için yeni üye %1 yerine %2 Kayıt No'sunu aldı.")
+                                    .arg(plannedFirst, 0, 'f', 0)
+                                    .arg(first, 0, 'f', 0)
+                              : QStringLiteral("Önizlemeden sonra başka üyeler eklendiği için yeni üyeler %1–%2 yerine %3–%4 "
+                                               "Kayıt No'larını aldı.")
+                                    .arg(plannedFirst, 0, 'f', 0)
+                                    .arg(plannedFirst + unnumbered - 1, 0, 'f', 0)
+                                    .arg(first, 0, 'f', 0)
+                                    .arg(first + unnumbered - 1, 0, 'f', 0);
+    return summary;
 }

@@ -148,8 +148,11 @@ private slots:
         });
         UyeKayitForm1->Table1->setFilter(QStringLiteral("[AdiSoyadi]='B*'"));
         UyeKayitForm1->Table1->setFiltered(true);
-        // The operator takes the name offered, in the register folder.
-        const QString path = QDir(m_dir->path()).filePath(QStringLiteral("uyeler.xlsx"));
+        // The operator takes the name offered, in the program's working
+        // folder: the register's own, or on a server the program's folder
+        // for that register.
+        const QString path = QDir(onServer() ? QDir::currentPath() : m_dir->path()).filePath(QStringLiteral("uyeler.xlsx"));
+        QFile::remove(path); // a server register's folder outlives the session
         m_ui->modalActions << [&](QDialog *d) {
             auto *dialog = qobject_cast<QFileDialog *>(d);
             QVERIFY(dialog);
@@ -181,9 +184,10 @@ private slots:
         QFETCH(bool, withBadRow);
         QFETCH(int, status);
         QFETCH(int, members);
-        MemberStore::PrepareWorkingFolder(m_dir->path());
+        prepareRegister();
         {
             TTable t;
+            t.DatabaseName = where();
             t.TableName = QStringLiteral("Uye.db");
             t.Open();
             seedOne(t);
@@ -195,26 +199,30 @@ private slots:
         const QString path = QDir(m_dir->path()).filePath(QStringLiteral("liste.csv"));
         QVERIFY(writeCsv(path, lines, QStringLiteral("utf-8")));
         QProcess p;
-        p.start(QStringLiteral(ZELVAN_PROGRAM), {QStringLiteral("--import-members"), path, m_dir->path()});
+        p.start(QStringLiteral(ZELVAN_PROGRAM), {QStringLiteral("--import-members"), path, where()});
         QVERIFY(p.waitForFinished(60000));
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         QCOMPARE(p.exitCode(), status);
         QVERIFY2(out.startsWith(QStringLiteral("1 üye eklendi, 1 üye güncellendi")), qPrintable(out));
         TTable t;
+        t.DatabaseName = where();
         t.TableName = QStringLiteral("Uye.db");
         t.Open();
         QCOMPARE(t.RecordCount(), members);
     }
 
+    // Refused, touching nothing: no file, a folder or (on a server) a
+    // database without a register, a missing file.
     void importCommandRefusals()
     {
-        const QString notRegister = QDir(m_dir->path()).filePath(QStringLiteral("bos"));
-        QDir().mkpath(notRegister);
+        // The session's database is empty until the program sets it up.
+        const QString notRegister = onServer() ? where() : QDir(m_dir->path()).filePath(QStringLiteral("bos"));
+        QDir().mkpath(onServer() ? m_dir->path() : notRegister);
         const QString path = QDir(m_dir->path()).filePath(QStringLiteral("liste.csv"));
         QVERIFY(writeCsv(path, kOfficeList, QStringLiteral("utf-8")));
         const QList<QStringList> runs{{QStringLiteral("--import-members")},
                                       {QStringLiteral("--import-members"), path, notRegister},
-                                      {QStringLiteral("--import-members"), QDir(m_dir->path()).filePath(QStringLiteral("yok.xlsx")), m_dir->path()}};
+                                      {QStringLiteral("--import-members"), QDir(m_dir->path()).filePath(QStringLiteral("yok.xlsx")), where()}};
         for (const QStringList &args : runs) {
             QProcess p;
             p.start(QStringLiteral(ZELVAN_PROGRAM), args);
@@ -222,7 +230,15 @@ private slots:
             QCOMPARE(p.exitCode(), 1);
             QVERIFY(!p.readAllStandardError().isEmpty());
         }
-        QVERIFY(!QFileInfo::exists(QDir(notRegister).filePath(QStringLiteral("Uye.db"))));
+        if (!onServer()) {
+            QVERIFY(!QFileInfo::exists(QDir(notRegister).filePath(QStringLiteral("Uye.db"))));
+            return;
+        }
+        {
+            QSqlDatabase db = ServerConnection::Open(notRegister, QStringLiteral("test-check"));
+            QVERIFY(ServerSchema::IsEmpty(db));
+        }
+        ServerConnection::Close(QStringLiteral("test-check"));
     }
 };
 

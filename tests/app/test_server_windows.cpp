@@ -519,10 +519,10 @@ private slots:
                 t.Post();
             });
         }
-        // Both kinds are backed up from the menu; members from a spreadsheet
-        // go only into a folder.
+        // Both kinds are backed up from the menu and take members from a
+        // spreadsheet.
         QVERIFY(AnaMenu1->findChild<QMenu *>(QStringLiteral("YedekMenu")));
-        QCOMPARE(child<QAction>(AnaMenu1, "UyeAktar1")->isEnabled(), !server);
+        QVERIFY(child<QAction>(AnaMenu1, "UyeAktar1")->isEnabled());
         child<QAction>(AnaMenu1, "yeGirii1")->trigger();
         QCOMPARE(members()->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 2.0);
         retype(child<TDBEdit>(UyeKayitForm1, "DBEdit3"), QStringLiteral("Sule Celik"));

@@ -1391,15 +1391,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::unique_ptr<TestPgServer> server;
-    g_serverMissing = TestPgServer::SkipReason();
-    if (g_serverMissing.isEmpty()) {
-        server = std::make_unique<TestPgServer>();
-        if (server->Start())
-            g_server = server.get();
-        else
-            g_serverMissing = server->Error();
-    }
+    const std::unique_ptr<TestPgServer> server = TestPgServer::Started(g_serverMissing);
+    g_server = server.get();
     int failed = 0;
     {
         TestFolderRegister folder;

@@ -73,6 +73,17 @@ QString TestPgServer::SkipReason()
     return QString();
 }
 
+std::unique_ptr<TestPgServer> TestPgServer::Started(QString &why)
+{
+    auto server = std::make_unique<TestPgServer>();
+    if (!server->Start()) {
+        why = server->Error();
+        return nullptr;
+    }
+    why.clear();
+    return server;
+}
+
 QStringList TestPgServer::asServerUser(const QString &program, const QStringList &args) const
 {
     if (!isRoot())

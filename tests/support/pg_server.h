@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TestPgServer {
 public:
     // The superuser the cluster is made with; Uri() logs in as it by default.
@@ -23,6 +25,9 @@ public:
 
     // Why no server can be started here (its programs are missing); empty when one can.
     static QString SkipReason();
+    // A started server for a test program's server cases; null, with `why`
+    // saying why, when none starts here.
+    static std::unique_ptr<TestPgServer> Started(QString &why);
 
     // Makes the cluster and starts it; false with Error() saying why.
     bool Start();

@@ -1,11 +1,15 @@
 // Spreadsheets written by other programs (Python's csv module, openpyxl,
-// LibreOffice), read back as rows; the member mapping, checks and import.
+// LibreOffice), read back as rows; the member mapping and checks; and the
+// import into a folder register and a register on a private server.
 #include "csv_sheet.h"
 #include "db_error.h"
 #include "member_columns.h"
 #include "member_export.h"
 #include "member_import.h"
 #include "member_store.h"
+#include "pg_server.h"
+#include "server/server_connection.h"
+#include "server/server_schema.h"
 #include "sheet_values.h"
 #include "table.h"
 
@@ -27,28 +31,102 @@ QString soffice()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-// The member rows of a register as text, to compare whole states.
-QStringList memberRows(const QString &folder)
+// The member rows of a register (a folder or a server address) as text, to
+// compare whole states.
+QStringList memberRows(const QString &where)
 {
+    const QString connection = QStringLiteral("test-read");
+    const bool server = where.startsWith(QLatin1String("postgresql:"));
     QStringList rows;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-read"));
-        db.setDatabaseName(QDir(folder).filePath(QStringLiteral("Uye.db")));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("SELECT KayitNo, AdiSoyadi, KimlikNo, Dyili, Gsm, KanGrubu, Aidat, GirisTarihi, Uyrugu FROM Uye ORDER BY KayitNo"));
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < 9; ++i)
-                    cells << q.value(i).toString();
-                rows << cells.join(QLatin1Char('|'));
-            }
+        QSqlDatabase db;
+        if (server) {
+            db = ServerConnection::Open(where, connection);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(QDir(where).filePath(QStringLiteral("Uye.db")));
+            db.open();
         }
-        db.close();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral(R"(SELECT "KayitNo", "AdiSoyadi", "KimlikNo", "Dyili", "Gsm", "KanGrubu", "Aidat", "GirisTarihi", "Uyrugu" )"
+                              R"(FROM "Uye" ORDER BY "KayitNo")"));
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 9; ++i)
+                cells << (q.isNull(i) ? QString() : q.value(i).toString());
+            rows << cells.join(QLatin1Char('|'));
+        }
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("test-read"));
+    if (server) {
+        ServerConnection::Close(connection);
+    } else {
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
     return rows;
 }
+
+// The member table of a register, open as the windows open it.
+std::unique_ptr<TTable> openMembers(const QString &where)
+{
+    auto t = std::make_unique<TTable>();
+    t->DatabaseName = where;
+    t->TableName = QStringLiteral("Uye.db");
+    MemberStore::ConfigureTable(*t);
+    t->Open();
+    return t;
+}
+
+// Two members into the register `where`: 7 with an identity number, 8
+// with a picture, a note and dues.
+void seedTwoMembers(const QString &where)
+{
+    TTable t;
+    t.DatabaseName = where;
+    t.TableName = QStringLiteral("Uye.db");
+    t.Open();
+    t.Append();
+    t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(7);
+    t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ayşe Yılmaz"));
+    t.FieldByName(QStringLiteral("KimlikNo"))->setAsString(QStringLiteral("10000000146"));
+    t.FieldByName(QStringLiteral("Uyrugu"))->setAsString(QStringLiteral("T.C."));
+    t.FieldByName(QStringLiteral("Dyili"))->setAsFloat(1980);
+    t.Post();
+    t.Append();
+    t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(8);
+    t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ali Veli"));
+    t.FieldByName(QStringLiteral("Dyili"))->setAsFloat(1960);
+    t.FieldByName(QStringLiteral("Gsm"))->setAsString(QStringLiteral("eski"));
+    t.FieldByName(QStringLiteral("Tarih"))->setValue(QDate(2001, 3, 4));
+    t.FieldByName(QStringLiteral("Aidat"))->setAsFloat(1234.5);
+    static_cast<TBlobField *>(t.FieldByName(QStringLiteral("Resim")))->setAsBytes(QByteArray("\xFF\xD8\xFF\xE0 photo"));
+    t.FieldByName(QStringLiteral("Not"))->setAsString(QStringLiteral("iki; \"alıntı\""));
+    t.Post();
+    t.Close();
+}
+
+// A CSV file of members with `lines` (the first the header), in UTF-8.
+QString csvFile(const QString &folder, const QString &name, const QStringList &lines)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    return path;
+}
+
+// An import of a whole sheet read from `path`, its header found and guessed.
+std::unique_ptr<MemberImport> importOf(const QString &where, const QString &path)
+{
+    const SheetRows rows = SheetReader::Open(path)->Rows(0);
+    const int header = MemberColumns::HeaderRow(rows);
+    return std::make_unique<MemberImport>(where, rows, header, MemberColumns::GuessAll(rows.value(header)));
+}
+
+// The test program's own database server, started once; null when it cannot
+// run here (then the server cases are skipped, saying why).
+TestPgServer *g_server = nullptr;
+QString g_serverMissing;
 
 } // namespace
 
@@ -83,34 +161,13 @@ class TestSheets : public QObject {
         return filter.isEmpty() ? fixture(name) : converted(fixture(name), filter, suffix);
     }
 
-    // A register folder holding one member.
-    QString registerWithOneMember(const QString &name)
+    // A register folder holding two members.
+    QString seededFolder(const QString &name)
     {
         const QString folder = QDir(m_dir.path()).filePath(name);
         QDir().mkpath(folder);
         MemberStore::PrepareWorkingFolder(folder);
-        TTable t;
-        t.DatabaseName = folder;
-        t.TableName = QStringLiteral("Uye.db");
-        t.Open();
-        t.Append();
-        t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(7);
-        t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ayşe Yılmaz"));
-        t.FieldByName(QStringLiteral("KimlikNo"))->setAsString(QStringLiteral("10000000146"));
-        t.FieldByName(QStringLiteral("Uyrugu"))->setAsString(QStringLiteral("T.C."));
-        t.FieldByName(QStringLiteral("Dyili"))->setAsFloat(1980);
-        t.Post();
-        t.Append();
-        t.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(8);
-        t.FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Ali Veli"));
-        t.FieldByName(QStringLiteral("Dyili"))->setAsFloat(1960);
-        t.FieldByName(QStringLiteral("Gsm"))->setAsString(QStringLiteral("eski"));
-        t.FieldByName(QStringLiteral("Tarih"))->setValue(QDate(2001, 3, 4));
-        t.FieldByName(QStringLiteral("Aidat"))->setAsFloat(1234.5);
-        static_cast<TBlobField *>(t.FieldByName(QStringLiteral("Resim")))->setAsBytes(QByteArray("\xFF\xD8\xFF\xE0 photo"));
-        t.FieldByName(QStringLiteral("Not"))->setAsString(QStringLiteral("iki; \"alıntı\""));
-        t.Post();
-        t.Close();
+        seedTwoMembers(folder);
         return folder;
     }
 
@@ -130,27 +187,6 @@ print(json.dumps({'freeze': ws.freeze_panes, 'filter': ws.auto_filter.ref, 'rows
         p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
         p.waitForFinished(60000);
         return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    }
-
-    // The member table of a register, open as the windows open it.
-    static std::unique_ptr<TTable> openMembers(const QString &folder)
-    {
-        auto t = std::make_unique<TTable>();
-        t->DatabaseName = folder;
-        t->TableName = QStringLiteral("Uye.db");
-        MemberStore::ConfigureTable(*t);
-        t->Open();
-        return t;
-    }
-
-    // A CSV file of members with `rows` (after its header line), in UTF-8.
-    QString csvFile(const QString &name, const QStringList &lines)
-    {
-        const QString path = QDir(m_dir.path()).filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-        return path;
     }
 
 private slots:
@@ -426,91 +462,11 @@ private slots:
             QVERIFY2(MemberColumns::Guess(header) == field, qPrintable(header));
     }
 
-    void rowsAreCheckedAsTheFormChecksThem()
-    {
-        const QString folder = registerWithOneMember(QStringLiteral("checks"));
-        const QString path = csvFile(QStringLiteral("members.csv"), {
-            QStringLiteral("Adı Soyadı;TC;Doğum Yılı;Cep;Kan Grubu;Aidat;Üyelik Tarihi;Cinsiyet"),
-            QStringLiteral("Ayşe Yılmaz;10000000146;1980;0532;A Rh+;1.234,50;01.02.2020;K"),  // 2: update by number
-            QStringLiteral("ali veli;;1960;0533;0 rh (-);;;E"),                               // 3: update by name and year
-            QStringLiteral("Yeni Üye;;1990;;AB-;100;3.4.2021;Erkek"),                         // 4: new
-            QStringLiteral(";;;;;;;"),                                                        // 5: empty, ignored
-            QStringLiteral("Bozuk Kimlik;12345678901;1970;;;;;"),                             // 6: check digits
-            QStringLiteral("%1;;1970;;;;;").arg(QString(51, QLatin1Char('x'))),               // 7: too long
-            QStringLiteral("Kan Yanlış;;1970;;C+;;;"),                                        // 8: blood group
-            QStringLiteral("Tarih Yanlış;;1970;;;;31.02.2020;"),                              // 9: no such day
-            QStringLiteral("Tutar Yanlış;;1970;;;on lira;;"),                                 // 10: amount
-            QStringLiteral("yeni üye;;1990;;;;;"),                                            // 11: same as row 4
-            QStringLiteral(";;1970;0544;;;;"),                                                // 12: no name
-            QStringLiteral("Genel Toplam:;;;;;1.334,50;;"),                                   // 13: the sum below
-        });
-        const auto reader = SheetReader::Open(path);
-        const SheetRows rows = reader->Rows(0);
-        const int header = MemberColumns::HeaderRow(rows);
-        QCOMPARE(header, 0);
-        MemberImport import(folder, rows, header, MemberColumns::GuessAll(rows[header]), QDate(2024, 5, 6));
-        QHash<int, MemberImport::TRow> bySheetRow;
-        for (const auto &r : import.Rows())
-            bySheetRow.insert(r.sheetRow, r);
-        QVERIFY(!bySheetRow.contains(5));
-        QCOMPARE(bySheetRow[2].action, MemberImport::raUpdate);
-        QCOMPARE(bySheetRow[2].kayitNo, 7.0);
-        QCOMPARE(bySheetRow[3].action, MemberImport::raUpdate);
-        QCOMPARE(bySheetRow[3].kayitNo, 8.0);
-        QCOMPARE(bySheetRow[4].action, MemberImport::raAdd);
-        QCOMPARE(bySheetRow[4].kayitNo, 9.0);
-        const QList<QPair<int, QString>> problems{
-            {6, "10. hanesi tutmuyor"}, {7, "en çok 50 karakter"}, {8, "kan grupları listesinde yok"},
-            {9, "geçerli bir tarih değil"}, {10, "bir tutar değil"}, {11, "4. satırdaki üyeyle aynı"}, {12, "Adı Soyadı boş"},
-            {13, "Toplam satırı"}};
-        for (const auto &[row, why] : problems) {
-            QCOMPARE(bySheetRow[row].action, MemberImport::raSkip);
-            QVERIFY2(bySheetRow[row].problems.join(QLatin1Char(';')).contains(why), qPrintable(bySheetRow[row].problems.join(QLatin1Char(';'))));
-        }
-        const QStringList before = memberRows(folder);
-        const auto summary = import.Apply();
-        QCOMPARE(summary.added, 1);
-        QCOMPARE(summary.updated, 2);
-        QCOMPARE(summary.skipped, 8);
-        QVERIFY(summary.Text().contains(QStringLiteral("satır 8: Kan Grubu: \"C+\" kan grupları listesinde yok")));
-        const QStringList after = memberRows(folder);
-        QCOMPARE(after.size(), before.size() + 1);
-        QCOMPARE(after[0], QStringLiteral("7|Ayşe Yılmaz|10000000146|1980|0532|A rh (+)|1234.5|2020-02-01|T.C."));
-        QCOMPARE(after[1], QStringLiteral("8|ali veli||1960|0533|0 rh (-)|1234.5||"));
-        QCOMPARE(after[2], QStringLiteral("9|Yeni Üye||1990||AB rh (-)|100|2021-04-03|T.C."));
-        // Importing the same file again adds no one twice.
-        MemberImport again(folder, rows, header, MemberColumns::GuessAll(rows[header]));
-        QCOMPARE(again.Planned().added, 0);
-        QCOMPARE(again.Planned().updated, 3);
-    }
-
-    // The import killed while it writes leaves the register as it was; run
-    // again it completes.
-    void killedImportLeavesTheRegister()
-    {
-        const QString folder = registerWithOneMember(QStringLiteral("killed"));
-        QStringList lines{QStringLiteral("Adı Soyadı;Doğum Yılı")};
-        for (int i = 0; i < 3000; ++i)
-            lines << QStringLiteral("Üye %1;1970").arg(i);
-        const QString path = csvFile(QStringLiteral("many.csv"), lines);
-        const QStringList before = memberRows(folder);
-        QProcess p;
-        p.start(QStringLiteral(IMPORT_AND_DIE), {folder, path, QStringLiteral("1500")});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-        QVERIFY(p.readAllStandardOutput().contains("1500"));
-        QCOMPARE(memberRows(folder), before);
-        p.start(QStringLiteral(IMPORT_AND_DIE), {folder, path});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(memberRows(folder).size(), before.size() + 3000);
-    }
-
     // The whole register and the list as filtered, read back by openpyxl;
     // the workbook read back by our import gives the same members.
     void exportToXlsx()
     {
-        const QString folder = registerWithOneMember(QStringLiteral("export"));
+        const QString folder = seededFolder(QStringLiteral("export"));
         const auto members = openMembers(folder);
         TTable &t = *members;
         const QString path = QDir(m_dir.path()).filePath(QStringLiteral("uyeler.xlsx"));
@@ -565,7 +521,7 @@ private slots:
 
     void exportToCsv()
     {
-        const QString folder = registerWithOneMember(QStringLiteral("export-csv"));
+        const QString folder = seededFolder(QStringLiteral("export-csv"));
         const auto members = openMembers(folder);
         TTable &t = *members;
         const QString path = QDir(m_dir.path()).filePath(QStringLiteral("uyeler.csv"));
@@ -606,5 +562,277 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSheets)
+
+// The import into a register, run on a folder register and again on one on
+// the private server.
+class TestMemberImport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_database; // on a server
+    QString m_where;
+    QString where() const { return m_where; }
+    bool onServer() const { return !m_database.isEmpty(); }
+
+    // Two new members and an update of member 7, as a sheet from the office.
+    QString officeSheet()
+    {
+        return csvFile(m_dir->path(), QStringLiteral("office.csv"),
+                       {QStringLiteral("Adı Soyadı;TC;Doğum Yılı;Cep"), QStringLiteral("Ayşe Yılmaz;10000000146;1980;0532"),
+                        QStringLiteral("Yeni Bir;;1990;0541"), QStringLiteral("Yeni İki;;1991;0542")});
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("folder") << false;
+        QTest::newRow("server") << true;
+    }
+
+    // A register holding members 7 and 8, fresh for every case.
+    void init()
+    {
+        QFETCH_GLOBAL(bool, server);
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_database.clear();
+        if (server) {
+            if (!g_server)
+                QSKIP(qPrintable(g_serverMissing));
+            static int count = 0;
+            m_database = QStringLiteral("aktarim%1").arg(++count);
+            QVERIFY2(g_server->CreateDatabase(m_database), qPrintable(g_server->Error()));
+            m_where = g_server->Uri(m_database);
+            {
+                QSqlDatabase db = ServerConnection::Open(m_where, QStringLiteral("test-setup"));
+                ServerSchema::Create(db);
+            }
+            ServerConnection::Close(QStringLiteral("test-setup"));
+        } else {
+            m_where = m_dir->path();
+            MemberStore::PrepareWorkingFolder(m_where);
+        }
+        seedTwoMembers(m_where);
+    }
+
+    void rowsAreCheckedAsTheFormChecksThem()
+    {
+        const QString path = csvFile(m_dir->path(), QStringLiteral("members.csv"), {
+            QStringLiteral("Adı Soyadı;TC;Doğum Yılı;Cep;Kan Grubu;Aidat;Üyelik Tarihi;Cinsiyet"),
+            QStringLiteral("Ayşe Yılmaz;10000000146;1980;0532;A Rh+;1.234,50;01.02.2020;K"),  // 2: update by number
+            QStringLiteral("ali veli;;1960;0533;0 rh (-);;;E"),                               // 3: update by name and year
+            QStringLiteral("Yeni Üye;;1990;;AB-;100;3.4.2021;Erkek"),                         // 4: new
+            QStringLiteral(";;;;;;;"),                                                        // 5: empty, ignored
+            QStringLiteral("Bozuk Kimlik;12345678901;1970;;;;;"),                             // 6: check digits
+            QStringLiteral("%1;;1970;;;;;").arg(QString(51, QLatin1Char('x'))),               // 7: too long
+            QStringLiteral("Kan Yanlış;;1970;;C+;;;"),                                        // 8: blood group
+            QStringLiteral("Tarih Yanlış;;1970;;;;31.02.2020;"),                              // 9: no such day
+            QStringLiteral("Tutar Yanlış;;1970;;;on lira;;"),                                 // 10: amount
+            QStringLiteral("yeni üye;;1990;;;;;"),                                            // 11: same as row 4
+            QStringLiteral(";;1970;0544;;;;"),                                                // 12: no name
+            QStringLiteral("Genel Toplam:;;;;;1.334,50;;"),                                   // 13: the sum below
+        });
+        const auto reader = SheetReader::Open(path);
+        const SheetRows rows = reader->Rows(0);
+        const int header = MemberColumns::HeaderRow(rows);
+        QCOMPARE(header, 0);
+        MemberImport import(where(), rows, header, MemberColumns::GuessAll(rows[header]), QDate(2024, 5, 6));
+        QHash<int, MemberImport::TRow> bySheetRow;
+        for (const auto &r : import.Rows())
+            bySheetRow.insert(r.sheetRow, r);
+        QVERIFY(!bySheetRow.contains(5));
+        QCOMPARE(bySheetRow[2].action, MemberImport::raUpdate);
+        QCOMPARE(bySheetRow[2].kayitNo, 7.0);
+        QCOMPARE(bySheetRow[3].action, MemberImport::raUpdate);
+        QCOMPARE(bySheetRow[3].kayitNo, 8.0);
+        QCOMPARE(bySheetRow[4].action, MemberImport::raAdd);
+        QCOMPARE(bySheetRow[4].kayitNo, 9.0);
+        const QList<QPair<int, QString>> problems{
+            {6, "10. hanesi tutmuyor"}, {7, "en çok 50 karakter"}, {8, "kan grupları listesinde yok"},
+            {9, "geçerli bir tarih değil"}, {10, "bir tutar değil"}, {11, "4. satırdaki üyeyle aynı"}, {12, "Adı Soyadı boş"},
+            {13, "Toplam satırı"}};
+        for (const auto &[row, why] : problems) {
+            QCOMPARE(bySheetRow[row].action, MemberImport::raSkip);
+            QVERIFY2(bySheetRow[row].problems.join(QLatin1Char(';')).contains(why), qPrintable(bySheetRow[row].problems.join(QLatin1Char(';'))));
+        }
+        const QStringList before = memberRows(where());
+        const auto summary = import.Apply();
+        QCOMPARE(summary.added, 1);
+        QCOMPARE(summary.updated, 2);
+        QCOMPARE(summary.skipped, 8);
+        QVERIFY(summary.Text().contains(QStringLiteral("satır 8: Kan Grubu: \"C+\" kan grupları listesinde yok")));
+        const QStringList after = memberRows(where());
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after[0], QStringLiteral("7|Ayşe Yılmaz|10000000146|1980|0532|A rh (+)|1234.5|2020-02-01|T.C."));
+        QCOMPARE(after[1], QStringLiteral("8|ali veli||1960|0533|0 rh (-)|1234.5||"));
+        QCOMPARE(after[2], QStringLiteral("9|Yeni Üye||1990||AB rh (-)|100|2021-04-03|T.C."));
+        // Importing the same file again adds no one twice.
+        MemberImport again(where(), rows, header, MemberColumns::GuessAll(rows[header]));
+        QCOMPARE(again.Planned().added, 0);
+        QCOMPARE(again.Planned().updated, 3);
+    }
+
+    // The import killed while it writes leaves the register as it was; run
+    // again it completes.
+    void killedImportLeavesTheRegister()
+    {
+        QStringList lines{QStringLiteral("Adı Soyadı;Doğum Yılı")};
+        for (int i = 0; i < 3000; ++i)
+            lines << QStringLiteral("Üye %1;1970").arg(i);
+        const QString path = csvFile(m_dir->path(), QStringLiteral("many.csv"), lines);
+        const QStringList before = memberRows(where());
+        QProcess p;
+        p.start(QStringLiteral(IMPORT_AND_DIE), {where(), path, QStringLiteral("1500")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QVERIFY(p.readAllStandardOutput().contains("1500"));
+        QCOMPARE(memberRows(where()), before);
+        p.start(QStringLiteral(IMPORT_AND_DIE), {where(), path});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(memberRows(where()).size(), before.size() + 3000);
+    }
+
+    // Another computer takes a number for a new member it then drops, and
+    // after the preview adds a member: the preview numbers past both the
+    // counter's and the members' numbers, the import takes the numbers
+    // after the other member's; both are kept. The other computer's open
+    // list sees the imported members.
+    void anotherComputerAddsAMember()
+    {
+        if (!onServer())
+            QSKIP("only one program writes a folder register");
+        const auto other = openMembers(where());
+        other->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*other), 9.0);
+        other->Cancel();
+        const auto import = importOf(where(), officeSheet());
+        QList<double> previewed;
+        for (const MemberImport::TRow &row : import->Rows())
+            previewed << row.kayitNo;
+        QCOMPARE(previewed, (QList<double>{7, 10, 11}));
+        other->Append();
+        other->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(MemberStore::NextKayitNo(*other));
+        other->FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Başka Bilgisayar"));
+        other->Post();
+        QCOMPARE(other->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 10.0);
+        const MemberImport::TSummary done = import->Apply();
+        QCOMPARE(done.added, 2);
+        QCOMPARE(done.updated, 1);
+        QCOMPARE(done.numbers, QStringLiteral("Önizlemeden sonra başka üyeler eklendiği için yeni üyeler 10–11 yerine 11–12 "
+                                              "Kayıt No'larını aldı."));
+        QVERIFY(done.Text().contains(done.numbers));
+        QCOMPARE(memberRows(where()),
+                 (QStringList{QStringLiteral("7|Ayşe Yılmaz|10000000146|1980|0532||||T.C."), QStringLiteral("8|Ali Veli||1960|eski||1234.5||"),
+                              QStringLiteral("10|Başka Bilgisayar|||||||"), QStringLiteral("11|Yeni Bir||1990|0541||||T.C."),
+                              QStringLiteral("12|Yeni İki||1991|0542||||T.C.")}));
+        // Announced by the server, read again by the other computer's cursor.
+        QTRY_COMPARE(other->RecordCount(), 5);
+        other->Last();
+        QCOMPARE(other->FieldByName(QStringLiteral("AdiSoyadi"))->AsString(), QStringLiteral("Yeni İki"));
+        other->First();
+        QCOMPARE(other->FieldByName(QStringLiteral("Gsm"))->AsString(), QStringLiteral("0532"));
+        // The counter went on past them.
+        other->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*other), 13.0);
+    }
+
+    // What changed elsewhere between the preview and the writing is not
+    // written over: the whole import is refused, saying which rows and why.
+    void changedSincePreviewIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("addedAgain");
+        QTest::newRow("member changed") << "change" << "satır 2: Kayıt No 7 olan üye önizlemeden sonra zelvan" << 2;
+        QTest::newRow("member deleted") << "delete" << "satır 2: Kayıt No 7 olan üye önizlemeden sonra zelvan" << 3;
+        QTest::newRow("same new member added") << "add" << "satır 3: aynı üye önizlemeden sonra Kayıt No 20 ile eklendi" << 1;
+    }
+    void changedSincePreviewIsRefused()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        // A folder has no versions, and no one but its one program writes it.
+        if (!onServer())
+            QSKIP("only one program writes a folder register");
+        const auto import = importOf(where(), officeSheet());
+        {
+            const auto other = openMembers(where());
+            if (change == QLatin1String("add")) {
+                other->Append();
+                other->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(20);
+                other->FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("yeni bir"));
+                other->FieldByName(QStringLiteral("Dyili"))->setAsFloat(1990);
+                other->Post();
+            } else {
+                other->First();
+                if (change == QLatin1String("delete")) {
+                    other->Delete();
+                } else {
+                    other->Edit();
+                    other->FieldByName(QStringLiteral("Gsm"))->setAsString(QStringLiteral("başkası yazdı"));
+                    other->Post();
+                }
+            }
+        }
+        const QStringList before = memberRows(where());
+        QString error;
+        try {
+            import->Apply();
+        } catch (const EDatabaseError &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("Önizlemeden sonra kayıt defterinde değişen üyeler yüzünden hiçbir üye yazılmadı")),
+                 qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        if (change != QLatin1String("add"))
+            QVERIFY2(error.contains(change == QLatin1String("delete") ? QStringLiteral("silindi") : QStringLiteral("değiştirildi")),
+                     qPrintable(error));
+        QCOMPARE(memberRows(where()), before);
+        // Looked at again, the import goes through over the other change:
+        // the deleted member comes back as a new one, the one added
+        // elsewhere is updated.
+        QFETCH(int, addedAgain);
+        const auto again = importOf(where(), officeSheet());
+        QCOMPARE(again->Apply().added, addedAgain);
+        QCOMPARE(memberRows(where()).size(), before.size() + addedAgain);
+    }
+
+    // A role that may only read is told so, and nothing is written.
+    void readOnlyRoleIsRefused()
+    {
+        if (!onServer())
+            QSKIP("roles are a server's");
+        static bool made = false;
+        if (!made)
+            QVERIFY2(g_server->CreateRole(QStringLiteral("okur"), true), qPrintable(g_server->Error()));
+        made = true;
+        const QStringList before = memberRows(where());
+        QString error;
+        try {
+            importOf(g_server->Uri(m_database, QStringLiteral("okur")), officeSheet())->Apply();
+        } catch (const EDatabaseError &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("Veritabanı rolünüz yalnızca okuma izni veriyor; kayıt defterine hiçbir üye yazılmadı."));
+        QCOMPARE(memberRows(where()), before);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::unique_ptr<TestPgServer> server = TestPgServer::Started(g_serverMissing);
+    g_server = server.get();
+    int failed = 0;
+    {
+        TestSheets sheets;
+        failed += QTest::qExec(&sheets, argc, argv);
+    }
+    {
+        TestMemberImport import;
+        failed += QTest::qExec(&import, argc, argv);
+    }
+    return failed;
+}
 #include "test_sheets.moc"
