@@ -7,9 +7,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TCakismaForm1::TCakismaForm1(const QString &message, bool deleted, std::function<QList<Difference>()> differences,
-                             QWidget *parent)
-    : QDialog(parent), m_differences(std::move(differences)), m_deleted(deleted)
+TCakismaForm1::TCakismaForm1(const QString &message, bool deleted, bool deleting,
+                             std::function<QList<Difference>()> differences, QWidget *parent)
+    : QDialog(parent), m_differences(std::move(differences)), m_deleted(deleted), m_deleting(deleting)
 {
     setObjectName(QStringLiteral("CakismaForm1"));
     setWindowTitle(QStringLiteral("Kayıt Başka Bir Bilgisayarda Değişti"));
@@ -25,7 +25,9 @@ TCakismaForm1::TCakismaForm1(const QString &message, bool deleted, std::function
     Farklar->hide();
     Yenile = new QPushButton(QStringLiteral("Yenile"), this);
     Yenile->setObjectName(QStringLiteral("Yenile"));
-    Benimki = new QPushButton(deleted ? QStringLiteral("Benimkini yeniden kaydet") : QStringLiteral("Benimkini kaydet"),
+    Benimki = new QPushButton(deleting  ? QStringLiteral("Yine de sil")
+                              : deleted ? QStringLiteral("Benimkini yeniden kaydet")
+                                        : QStringLiteral("Benimkini kaydet"),
                               this);
     Benimki->setObjectName(QStringLiteral("Benimki"));
     Sunucudaki = new QPushButton(deleted ? QStringLiteral("Silinmesini kabul et") : QStringLiteral("Sunucudakini al"),
@@ -79,8 +81,10 @@ void TCakismaForm1::YenileClick()
     if (rows.isEmpty())
         Mesaj->setText(Mesaj->text() + QStringLiteral("\n\nSunucudaki kayıt sizinkiyle aynı."));
     else if (m_deleted)
-        Mesaj->setText(Mesaj->text() + QStringLiteral("\n\nKayıt sunucuda yok; sizin girdikleriniz aşağıda."));
-    Benimki->show();
+        Mesaj->setText(Mesaj->text() + (m_deleting ? QStringLiteral("\n\nKayıt sunucuda yok; sizdeki hâli aşağıda.")
+                                                   : QStringLiteral("\n\nKayıt sunucuda yok; sizin girdikleriniz aşağıda.")));
+    // A row already gone cannot be deleted again.
+    Benimki->setVisible(!(m_deleting && m_deleted));
     Sunucudaki->show();
     Yenile->setEnabled(false);
     adjustSize();

@@ -3,6 +3,7 @@
 #include "db_navigator.h"
 #include "member_store.h"
 #include "register_access.h"
+#include "row_conflict.h"
 #include "table.h"
 #include "window_position.h"
 
@@ -16,6 +17,8 @@ void TPlaceWindow::Bind(TDBNavigator *navigator, TDBGrid *grid, const QString &t
     MemberStore::ConfigureTable(*Table1);
     RegisterAccess::Configure(*Table1);
     Table1->Open();
+    // A row another computer changed meanwhile is settled with the operator.
+    RowConflict::Attach(*Table1, RowConflict::ColumnTitles(columns));
     DataSource1 = new TDataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(Table1);

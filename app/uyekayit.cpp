@@ -2,7 +2,6 @@
 #include "ui_uyekayit.h"
 
 #include "application.h"
-#include "cakisma.h"
 #include "db_error.h"
 #include "data_source.h"
 #include "dues_history.h"
@@ -26,6 +25,7 @@
 #include "register_access.h"
 #include "register_location.h"
 #include "resim.h"
+#include "row_conflict.h"
 #include "table.h"
 #include "takvim.h"
 #include "template_store.h"
@@ -140,13 +140,19 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     qpDesigner1->SaveDir = QDir::currentPath();
     TemplateStore::Attach(*qpDesigner1);
     OpenPictureDialog1 = new TOpenPictureDialog(this);
-    ui->DBGrid1->setColumns({{QStringLiteral("Yil"), QStringLiteral("Yıl"), 38},
-                             {QStringLiteral("OdemeTarihi"), QStringLiteral("Ödeme Tarihi"), 74},
-                             {QStringLiteral("Aidat"), QStringLiteral("Aidat"), 66},
-                             {QStringLiteral("Alinan"), QStringLiteral("Alınan"), 66},
-                             {QStringLiteral("Kalan"), QStringLiteral("Kalan"), 66},
-                             {QStringLiteral("Odeyen"), QStringLiteral("Ödeyen"), 92},
-                             {QStringLiteral("Oran"), QStringLiteral("Oran"), 34}});
+    const QList<TColumn> duesColumns = {{QStringLiteral("Yil"), QStringLiteral("Yıl"), 38},
+                                        {QStringLiteral("OdemeTarihi"), QStringLiteral("Ödeme Tarihi"), 74},
+                                        {QStringLiteral("Aidat"), QStringLiteral("Aidat"), 66},
+                                        {QStringLiteral("Alinan"), QStringLiteral("Alınan"), 66},
+                                        {QStringLiteral("Kalan"), QStringLiteral("Kalan"), 66},
+                                        {QStringLiteral("Odeyen"), QStringLiteral("Ödeyen"), 92},
+                                        {QStringLiteral("Oran"), QStringLiteral("Oran"), 34}};
+    ui->DBGrid1->setColumns(duesColumns);
+    // Another computer's change to the member or a dues row, found at
+    // saving, is settled with the operator whichever command saved: this
+    // window, the list, the grid. The member's delete settles its own.
+    RowConflict::Attach(*Table1, [this](const TField *f) { return captionOf(f); }, false);
+    RowConflict::Attach(*Table2, RowConflict::ColumnTitles(duesColumns));
     ui->DBGrid1->setDataSource(DataSource2);
     connect(DataSource2, &TDataSource::dataChanged, this, &TUyeKayitForm1::showDuesPage);
     connect(DataSource2, &TDataSource::stateChanged, this, &TUyeKayitForm1::showDuesPage);
@@ -460,116 +466,8 @@ QString TUyeKayitForm1::captionOf(const TField *field) const
 void TUyeKayitForm1::saveRow()
 {
     MemberStore::CalcKalan(Table1);
-    try {
-        Table1->Post();
-    } catch (const ERowConflict &conflict) {
-        settleConflict(conflict);
-        return;
-    }
+    Table1->Post();
     Table1->FlushBuffers();
-}
-
-namespace {
-
-bool blank(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().isEmpty(); }
-
-bool sameValue(TFieldType type, const QVariant &mine, const QVariant &theirs)
-{
-    if (blank(mine) || blank(theirs))
-        return blank(mine) == blank(theirs);
-    switch (type) {
-    case ftDate:
-        return mine.toDate() == theirs.toDate();
-    case ftFloat:
-    case ftCurrency:
-        return qAbs(mine.toDouble() - theirs.toDouble()) < 0.005;
-    default:
-        return mine.toString() == theirs.toString();
-    }
-}
-
-QString serverText(TFieldType type, const QVariant &v)
-{
-    if (blank(v))
-        return QString();
-    switch (type) {
-    case ftDate:
-        return v.toDate().toString(formatSettings().ShortDateFormat);
-    case ftCurrency:
-        return formatCurrency(v.toDouble());
-    case ftFloat:
-        return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    default:
-        return v.toString();
-    }
-}
-
-} // namespace
-
-QList<TCakismaForm1::Difference> TUyeKayitForm1::serverDifferences(const QVariant &kayitNo)
-{
-    QSqlDatabase db = RegisterAccess::ServerDatabase();
-    QSqlQuery row(db);
-    row.prepare(QStringLiteral("SELECT * FROM \"Uye\" WHERE \"KayitNo\" = ?"));
-    row.addBindValue(kayitNo.toDouble());
-    if (!row.exec())
-        throw EDatabaseError(QStringLiteral("Sunucudaki kayıt okunamadı: %1").arg(row.lastError().text()));
-    const bool found = row.next();
-    QList<TCakismaForm1::Difference> differences;
-    for (TField *f : Table1->Fields()) {
-        if (f->Calculated() || f->DataType() == ftGraphic)
-            continue;
-        const QVariant theirs = found ? row.value(f->FieldName()) : QVariant();
-        if (found && sameValue(f->DataType(), f->Value(), theirs))
-            continue;
-        if (!found && blank(f->Value()))
-            continue;
-        differences.append({captionOf(f), f->DisplayText(), found ? serverText(f->DataType(), theirs)
-                                                                  : QStringLiteral("(silindi)")});
-    }
-    return differences;
-}
-
-void TUyeKayitForm1::settleConflict(const ERowConflict &conflict)
-{
-    // The row as this computer read it: the other computer may not have
-    // changed its number, and the operator's typing may have.
-    TField *number = Table1->FieldByName(QStringLiteral("KayitNo"));
-    const QVariant kayitNo = Table1->State() == dsEdit ? Table1->OldValue(number) : number->Value();
-    TCakismaForm1 form(conflict.message(), conflict.deleted, [&] { return serverDifferences(kayitNo); }, this);
-    UiSeam::ShowModal(&form);
-    switch (form.choice()) {
-    case TCakismaForm1::KeepTyping:
-        // The command that saved stops here; the form keeps what was typed.
-        throw EAbort();
-    case TCakismaForm1::TakeTheirs:
-        Table1->Cancel();
-        if (conflict.deleted)
-            Table1->Refresh();
-        else
-            Table1->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
-        return;
-    case TCakismaForm1::KeepMine:
-        if (conflict.deleted) {
-            // Stored again as a new row, with everything the operator's row holds.
-            // Reading the table again makes its fields anew: kept by name.
-            QList<QPair<QString, QVariant>> values;
-            for (TField *f : Table1->Fields())
-                if (!f->Calculated())
-                    values.append({f->FieldName(), f->Value()});
-            Table1->Cancel();
-            Table1->Refresh();
-            Table1->Append();
-            for (const auto &[name, value] : values)
-                Table1->FieldByName(name)->setValue(value);
-        } else {
-            // The server's row, with the operator's changes over it: fields
-            // only the other computer changed keep its values.
-            Table1->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
-        }
-        saveRow();
-        return;
-    }
 }
 
 namespace {

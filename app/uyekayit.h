@@ -7,12 +7,9 @@
 // row the cursor is on; closing it with unsaved changes, of the member or
 // of a dues row, asks whether to save them.
 
-#include "cakisma.h"
-
 #include <QDialog>
 #include <memory>
 
-class ERowConflict;
 class TOpenPictureDialog;
 class TDataSource;
 class TDuesHistory;
@@ -125,14 +122,10 @@ private:
     // Every template loaded can print the association's details by name.
     void offerAssociationVariables();
 
+    // Stores the member's row; a save refused because another computer
+    // changed or deleted it is settled with the operator (RowConflict), and
+    // going on typing stops the command (EAbort), nothing lost.
     void saveRow();
-    // A save refused because another computer changed or deleted the row:
-    // the operator sees the other change and keeps theirs, takes the
-    // server's, or goes on typing (EAbort: the command stops, nothing lost).
-    void settleConflict(const ERowConflict &conflict);
-    // The fields where the form's row and the server's row of member
-    // `kayitNo` differ.
-    QList<TCakismaForm1::Difference> serverDifferences(const QVariant &kayitNo);
     // The member's pending row and then the dues row being edited are
     // stored; dropped in the other order, as dropping the member's row
     // would store the dues row on the way.

@@ -326,6 +326,19 @@ void TDataSet::RefreshRecords(const QString &fieldName, const QVariant &value)
     for (const Record &rec : m_records)
         if (compareValues(rec.data.value(col), wanted) == 0)
             ids.push_back(rec.id);
+    readAgain(ids);
+}
+
+void TDataSet::RefreshRecord()
+{
+    checkActive();
+    if (m_state == dsInsert || m_cur < 0 || m_view.empty())
+        return;
+    readAgain({m_records[m_view[m_cur]].id});
+}
+
+void TDataSet::readAgain(const std::vector<qint64> &ids)
+{
     if (ids.empty())
         return;
     // A record removed underneath stays as it was read.
@@ -733,7 +746,17 @@ void TDataSet::Post()
         if (m_fieldColumn[i] >= 0)
             changedColumns.append(inserting || m_changed[i]);
     const QVector<QVariant> columns = columnsOf(m_buffer);
-    const qint64 id = InternalPost(m_bufferId, inserting, columns, changedColumns);
+    qint64 id;
+    try {
+        id = InternalPost(m_bufferId, inserting, columns, changedColumns);
+    } catch (const EDatabaseError &refusal) {
+        if (!OnPostError)
+            throw;
+        OnPostError(this, refusal);
+        if (m_state == dsEdit || m_state == dsInsert)
+            throw;
+        return;
+    }
     // The save went through the other writer's check, so this copy is current.
     m_changedWhileEdited.clear();
 
@@ -792,7 +815,16 @@ void TDataSet::Delete()
         throw EDatabaseError(QStringLiteral("Boş veri kümesinde bu işlem yapılamaz"));
     const int pos = m_cur;
     const qint64 id = m_records[m_view[pos]].id;
-    InternalDelete(id);
+    try {
+        InternalDelete(id);
+    } catch (const EDatabaseError &refusal) {
+        if (!OnDeleteError)
+            throw;
+        OnDeleteError(this, refusal);
+        if (findRecordIndex(id) >= 0)
+            throw;
+        return;
+    }
     m_records.erase(m_records.begin() + m_view[pos]);
     m_detailIndex.clear(); // positions moved
     m_state = dsBrowse;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class EDatabaseError;
 class TDataSource;
 class TFilterExpr;
 
@@ -143,6 +144,14 @@ public:
     // anything is stored; raising refuses the post and keeps the record
     // being edited as it is.
     std::function<void(TDataSet *)> BeforePost;
+    // Called when storage refuses to store the record being posted, or to
+    // delete the current record, with the refusal. The handler may settle
+    // the record itself (post it again, cancel it, read it again) and
+    // return, or raise, which Post or Delete then raises. A post whose
+    // record is still pending, or a delete whose record is still there,
+    // when the handler returns raises the refusal.
+    std::function<void(TDataSet *, const EDatabaseError &)> OnPostError;
+    std::function<void(TDataSet *, const EDatabaseError &)> OnDeleteError;
 
     // Values of any visible record, calculated fields included, for grids.
     // `row` counts from 0 in the visible order.
@@ -171,6 +180,9 @@ public:
     // operator changed and takes the rest. Records are not added or
     // removed, and the cursor does not move, so details stay as they are.
     void RefreshRecords(const QString &fieldName, const QVariant &value);
+    // The same for the current record alone, named by its place in storage
+    // rather than by a field (a table may have no field that names one row).
+    void RefreshRecord();
     // Reads every record again, as another writer may have added, changed or
     // removed some, and comes back to the same record when it still exists.
     // A pending edit is dropped: settle it first.
@@ -232,6 +244,7 @@ private:
     // The storage column of a stored field; raises for a calculated one.
     int storedColumn(const QString &fieldName) const;
     void createFields(const QList<TColumnDef> &columns);
+    void readAgain(const std::vector<qint64> &ids);
     void rebuildView();
     const TField *masterLink(int &column) const;
     bool passesFilter(const Record &rec) const;

@@ -1,12 +1,17 @@
 // The program on a register that lives on a PostgreSQL server: start-up
 // (setting up an empty database, refusing a newer one, a role that may only
-// read, the login window), the templates in the database, a save refused
-// because another computer changed the member, and "Kayıt defterini aç".
+// read, the login window), the templates in the database, saves and deletes
+// refused because another computer changed the row (the member form, the
+// dues grid, the member list, a place table), and "Kayıt defterini aç".
 // The suite's own private server plays the office's server; a connection of
 // its own plays the other computer.
 #include "anamenu.h"
 #include "cakisma.h"
 #include "db_edit.h"
+#include "db_grid.h"
+#include "db_navigator.h"
+#include "dues_history.h"
+#include "dues_ledger.h"
 #include "db_error.h"
 #include "field.h"
 #include "forms.h"
@@ -102,6 +107,47 @@ void goTo(double kayitNo)
         if (members()->FieldByName(QStringLiteral("KayitNo"))->AsFloat() == kayitNo)
             return;
     QFAIL("no such member");
+}
+
+// What the conflict window showed and did: its refusal, and the rows
+// "Yenile" listed (field, this computer's, the server's).
+struct ConflictSeen {
+    bool shown = false;
+    QString message;
+    QList<QStringList> rows;
+    bool keepOffered = false; // "Benimkini kaydet" or "Yine de sil" after "Yenile"
+    QStringList fields() const
+    {
+        QStringList names;
+        for (const QStringList &row : rows)
+            names << row[0];
+        names.sort();
+        return names;
+    }
+};
+
+// The operator in the conflict window: "Yenile" first, as nothing can be
+// decided before it, then `choice`.
+std::function<void(QDialog *)> answerConflict(int choice, ConflictSeen &seen)
+{
+    return [choice, &seen](QDialog *d) {
+        auto *form = qobject_cast<TCakismaForm1 *>(d);
+        QVERIFY2(form, d->metaObject()->className());
+        seen.shown = true;
+        seen.message = form->Mesaj->text();
+        QVERIFY(form->Benimki->isHidden());
+        QVERIFY(form->Sunucudaki->isHidden());
+        form->Yenile->click();
+        for (int r = 0; r < form->Farklar->rowCount(); ++r)
+            seen.rows << QStringList{form->Farklar->item(r, 0)->text(), form->Farklar->item(r, 1)->text(),
+                                     form->Farklar->item(r, 2)->text()};
+        seen.keepOffered = !form->Benimki->isHidden();
+        QPushButton *answer = choice == TCakismaForm1::KeepMine     ? form->Benimki
+                              : choice == TCakismaForm1::TakeTheirs ? form->Sunucudaki
+                                                                    : form->Kapat;
+        QVERIFY(!answer->isHidden());
+        answer->click();
+    };
 }
 
 // The first text object of a template.
@@ -412,23 +458,11 @@ private slots:
         else
             exec(db, QStringLiteral("UPDATE \"Uye\" SET \"AnaAdi\" = 'Ayşe' WHERE \"KayitNo\" = 1"));
 
-        QString message;
-        QList<QStringList> rows;
-        m_ui->modalActions << [&](QDialog *d) {
-            auto *form = qobject_cast<TCakismaForm1 *>(d);
-            QVERIFY(form);
-            message = form->Mesaj->text();
-            QVERIFY(form->Benimki->isHidden());
-            form->Yenile->click();
-            for (int r = 0; r < form->Farklar->rowCount(); ++r)
-                rows << QStringList{form->Farklar->item(r, 0)->text(), form->Farklar->item(r, 1)->text(),
-                                    form->Farklar->item(r, 2)->text()};
-            QPushButton *answer = choice == TCakismaForm1::KeepMine     ? form->Benimki
-                                  : choice == TCakismaForm1::TakeTheirs ? form->Sunucudaki
-                                                                        : form->Kapat;
-            answer->click();
-        };
+        ConflictSeen seen;
+        m_ui->modalActions << answerConflict(choice, seen);
         click(UyeKayitForm1, "ToolButton1");
+        const QString &message = seen.message;
+        const QList<QStringList> &rows = seen.rows;
         QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
         QVERIFY2(message.contains(deleted ? QStringLiteral("silindi") : QStringLiteral("değiştirildi")), qPrintable(message));
         if (deleted) {
@@ -494,6 +528,199 @@ private slots:
             QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
             QCOMPARE(m_ui->boxes.last().text, QStringLiteral("Kayıt Silinidi!"));
         }
+    }
+
+    // A dues row of member 1 typed in the registration window's grid, or
+    // deleted there, after the other computer changed or deleted it: the
+    // window names the grid's columns that differ; the operator's change
+    // goes over the server's row, the server's is taken, or the typing
+    // stays. The books then agree with the rows on the server.
+    void duesRowAfterAnotherComputer_data()
+    {
+        QTest::addColumn<bool>("deleting"); // the operator deletes the row rather than typing in it
+        QTest::addColumn<bool>("deleted");  // the other computer deleted it rather than changing it
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("after"); // "Alinan Odeyen" of the row on the server afterwards; "-" gone
+        const int keep = TCakismaForm1::KeepMine, take = TCakismaForm1::TakeTheirs, later = TCakismaForm1::KeepTyping;
+        QTest::newRow("typed, changed there, mine kept") << false << false << keep << "50 Ayşe";
+        QTest::newRow("typed, changed there, theirs taken") << false << false << take << "0 Ayşe";
+        QTest::newRow("typed, changed there, decided later") << false << false << later << "0 Ayşe";
+        QTest::newRow("typed, deleted there, mine kept") << false << true << keep << "50 ";
+        QTest::newRow("typed, deleted there, deletion taken") << false << true << take << "-";
+        QTest::newRow("deleting, changed there, deleted all the same") << true << false << keep << "-";
+        QTest::newRow("deleting, changed there, theirs taken") << true << false << take << "0 Ayşe";
+        QTest::newRow("deleting, deleted there") << true << true << take << "-";
+    }
+    void duesRowAfterAnotherComputer()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(bool, deleted);
+        QFETCH(int, choice);
+        QFETCH(QString, after);
+        startOnServer({QStringLiteral("Ali")});
+        for (const char *year : {"2024", "2025"}) {
+            DuesLedger::HistoryRow row;
+            row.kayitNo = 1;
+            row.year = QLatin1String(year);
+            row.aidat = 100;
+            DuesLedger::AddHistoryRow(m_uri, row);
+        }
+        goTo(1);
+        UyeKayitForm1->show();
+        auto *grid = child<TDBGrid>(UyeKayitForm1, "DBGrid1");
+        TTable *dues = UyeKayitForm1->Table2;
+        QCOMPARE(grid->model()->rowCount(), 2);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        if (!deleting)
+            typeIntoCell(grid, 3, QStringLiteral("50")); // "Alınan"
+        QSqlDatabase db = other(m_uri);
+        if (deleted)
+            exec(db, QStringLiteral("DELETE FROM \"Aidat\" WHERE \"Yil\" = '2024'"));
+        else
+            exec(db, QStringLiteral("UPDATE \"Aidat\" SET \"Odeyen\" = 'Ayşe' WHERE \"Yil\" = '2024'"));
+
+        ConflictSeen seen;
+        m_ui->modalActions << answerConflict(choice, seen);
+        if (deleting) {
+            m_ui->answers << QMessageBox::Yes; // "2024 aidat satırı silinsin mi?"
+            click(UyeKayitForm1, "SpeedButton6");
+        } else {
+            grid->setCurrentIndex(grid->model()->index(1, 0)); // moving on saves the row
+        }
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.message.contains(deleted ? QStringLiteral("silindi") : QStringLiteral("değiştirildi")),
+                 qPrintable(seen.message));
+        // A row already gone cannot be deleted again.
+        QCOMPARE(seen.keepOffered, !(deleting && deleted));
+        if (deleted) {
+            // Every column this computer has filled, beside a row that is gone.
+            QVERIFY(!seen.rows.isEmpty());
+            for (const QStringList &row : std::as_const(seen.rows))
+                QCOMPARE(row[2], QStringLiteral("(silindi)"));
+            QVERIFY(seen.fields().contains(QStringLiteral("Yıl")));
+        } else {
+            // Captioned as the grid's columns are: the received sum and its
+            // remainder typed here, the payer typed there.
+            QCOMPARE(seen.fields(), deleting ? QStringList{QStringLiteral("Ödeyen")}
+                                             : QStringList({QStringLiteral("Alınan"), QStringLiteral("Kalan"),
+                                                            QStringLiteral("Ödeyen")}));
+            QVERIFY(seen.rows.contains(QStringList({QStringLiteral("Ödeyen"), QString(), QStringLiteral("Ayşe")})));
+        }
+
+        // The row as the server holds it afterwards, past the program.
+        QSqlQuery stored(db);
+        QVERIFY(stored.exec(QStringLiteral("SELECT \"Alinan\", coalesce(\"Odeyen\", '') FROM \"Aidat\" WHERE \"KayitNo\" = 1 "
+                                           "AND \"Yil\" = '2024'")));
+        QString found = QStringLiteral("-");
+        if (stored.next())
+            found = QString::number(stored.value(0).toDouble()) + QLatin1Char(' ') + stored.value(1).toString();
+        QVERIFY2(!stored.next(), "one 2024 row at most");
+        QCOMPARE(found, after);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM \"Aidat\" WHERE \"Yil\" = '2025'")).toInt(), 1);
+        if (choice == TCakismaForm1::KeepMine && !deleting)
+            QCOMPARE(memberField(m_uri, 1, "Alinan").toDouble(), 50.0); // the member's total, from the books
+        if (choice == TCakismaForm1::KeepTyping) {
+            QCOMPARE(dues->State(), dsEdit);
+            QCOMPARE(dues->FieldByName(QStringLiteral("Alinan"))->AsFloat(), 50.0);
+            dues->Cancel();
+        } else {
+            QCOMPARE(dues->State(), dsBrowse);
+        }
+        // The grid shows what the server holds.
+        QStringList shown;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            shown << grid->model()->index(r, 0).data().toString() + QLatin1Char(' ')
+                         + grid->model()->index(r, 5).data().toString();
+        QCOMPARE(shown.contains(QStringLiteral("2024 Ayşe")), after.endsWith(QStringLiteral("Ayşe")));
+        QCOMPARE(shown.size(), after == QStringLiteral("-") ? 1 : 2);
+    }
+
+    // The member typed in the registration window and left unsaved while
+    // the other computer changed it; a move in the member list saves it:
+    // the same window, the form's captions, and the list moves on only
+    // when the operator has decided.
+    void listMoveSavesAfterAnotherComputer_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("fatherAfter");
+        QTest::newRow("mine kept") << int(TCakismaForm1::KeepMine) << "Ahmet";
+        QTest::newRow("theirs taken") << int(TCakismaForm1::TakeTheirs) << "";
+        QTest::newRow("decided later") << int(TCakismaForm1::KeepTyping) << "";
+    }
+    void listMoveSavesAfterAnotherComputer()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, fatherAfter);
+        startOnServer({QStringLiteral("Ali"), QStringLiteral("Veli")});
+        goTo(1);
+        UyeKayitForm1->show();
+        retype(child<TDBEdit>(UyeKayitForm1, "DBEdit5"), QStringLiteral("Ahmet"));
+        QSqlDatabase db = other(m_uri);
+        exec(db, QStringLiteral("UPDATE \"Uye\" SET \"AnaAdi\" = 'Ayşe' WHERE \"KayitNo\" = 1"));
+
+        ConflictSeen seen;
+        m_ui->modalActions << answerConflict(choice, seen);
+        TDBGrid *list = UyeListForm1->DBGrid1;
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.fields(), QStringList({QStringLiteral("Ana Adı"), QStringLiteral("Baba Adı")}));
+        QCOMPARE(memberField(m_uri, 1, "BabaAdi"), fatherAfter);
+        QCOMPARE(memberField(m_uri, 1, "AnaAdi"), QStringLiteral("Ayşe"));
+        const bool later = choice == TCakismaForm1::KeepTyping;
+        QCOMPARE(members()->State(), later ? dsEdit : dsBrowse);
+        QCOMPARE(members()->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), later ? 1.0 : 2.0);
+        QCOMPARE(list->currentIndex().row(), later ? 0 : 1);
+        if (later)
+            members()->Cancel();
+    }
+
+    // A province renamed in its grid, or deleted there, after the other
+    // computer renamed it: the same window over the place table.
+    void placeRowAfterAnotherComputer_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("after"); // the province 06 on the server afterwards; "-" gone
+        QTest::newRow("renamed, mine kept") << false << int(TCakismaForm1::KeepMine) << "Baskent";
+        QTest::newRow("renamed, theirs taken") << false << int(TCakismaForm1::TakeTheirs) << "Angora";
+        QTest::newRow("deleting, deleted all the same") << true << int(TCakismaForm1::KeepMine) << "-";
+        QTest::newRow("deleting, theirs taken") << true << int(TCakismaForm1::TakeTheirs) << "Angora";
+    }
+    void placeRowAfterAnotherComputer()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(int, choice);
+        QFETCH(QString, after);
+        startOnServer();
+        ConflictSeen seen;
+        if (deleting)
+            m_ui->answers << QMessageBox::Yes; // "Kayıt silinsin mi?"
+        m_ui->modalActions << [&](QDialog *) {
+            TDBGrid *grid = SehirTanim1->DBGrid1;
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(5, 1));
+            QCOMPARE(SehirTanim1->Table1->FieldByName(QStringLiteral("Plaka"))->AsString(), QStringLiteral("06"));
+            if (!deleting)
+                typeIntoCell(grid, 1, QStringLiteral("Baskent"));
+            exec(other(m_uri), QStringLiteral("UPDATE \"Sehir\" SET \"Sehir\" = 'Angora' WHERE \"Plaka\" = '06'"));
+            if (deleting)
+                QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+            else
+                SehirTanim1->DBNavigator1->Button(nbPost)->click();
+        } << answerConflict(choice, seen);
+        child<QAction>(AnaMenu1, "ehir1")->trigger();
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
+        QVERIFY(seen.shown);
+        const QStringList renamed = {QStringLiteral("Şehir"), deleting ? QStringLiteral("Ankara") : QStringLiteral("Baskent"),
+                                     QStringLiteral("Angora")};
+        QCOMPARE(seen.rows, QList<QStringList>{renamed});
+        QSqlQuery stored(other(m_uri));
+        QVERIFY(stored.exec(QStringLiteral("SELECT \"Sehir\" FROM \"Sehir\" WHERE \"Plaka\" = '06'")));
+        QCOMPARE(stored.next() ? stored.value(0).toString() : QStringLiteral("-"), after);
+        QCOMPARE(SehirTanim1->Table1->State(), dsBrowse);
+        QCOMPARE(SehirTanim1->Table1->RecordCount(), after == QStringLiteral("-") ? 80 : 81);
     }
 
     // The operator's day on either kind of register: a new member from the
