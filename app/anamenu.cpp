@@ -424,6 +424,14 @@ QString serverWorkingFolder(const QString &where)
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(name);
 }
 
+// Where a server register's operator finds their own files: the documents
+// folder, else the home folder.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 // The folder register `folder` made ready: created, locked, seeded, upgraded.
 RegisterUpgrade::Result prepareFolder(const QString &folder)
 {
@@ -470,6 +478,9 @@ void StartUp(TApplication &app, const QString &where)
     } else {
         upgrade = prepareFolder(folder);
     }
+    // The file dialogs open where the operator keeps files, never in a
+    // server register's hidden cache folder.
+    UiSeam::SetFilesFolder(server ? documentsFolder() : QString());
     if (!QDir::setCurrent(folder))
         throw EqpError(QStringLiteral("Çalışma klasörüne geçilemedi: %1").arg(QDir::toNativeSeparators(folder)));
     // The report engine: its globals, the printers and its windows.

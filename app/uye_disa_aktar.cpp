@@ -16,9 +16,9 @@ void ExportMembers(QWidget *parent, TDataSet &shown)
     QFileDialog dialog(parent, QStringLiteral("Üyeleri Dışa Aktar"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
-    // Offered in the register's own folder, where the program works, not
+    // Offered in the register's own folder (the documents on a server), not
     // wherever the last file dialog was left.
-    dialog.setDirectory(QDir::currentPath());
+    dialog.setDirectory(UiSeam::FilesFolder());
     dialog.selectFile(QStringLiteral("uyeler.xlsx"));
     if (UiSeam::ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -299,6 +299,7 @@ void TUyeAktarForm1::Button3Click()
 {
     QFileDialog dialog(this, QStringLiteral("Aktarım Özetini Kaydet"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(UiSeam::FilesFolder());
     dialog.setNameFilter(QStringLiteral("Metin dosyası (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.selectFile(QStringLiteral("uye-aktarim-ozeti.txt"));

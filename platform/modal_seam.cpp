@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QUrl>
 
@@ -27,7 +28,7 @@ public:
     }
     QString OpenFileName(QWidget *parent, const QString &caption, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+        return QFileDialog::getOpenFileName(parent, caption, UiSeam::FilesFolder(), filter);
     }
     int ShowModal(QDialog *dialog) override { return dialog->exec(); }
     void OpenUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
@@ -35,6 +36,7 @@ public:
 
 DesktopBackend g_desktop;
 TUiBackend *g_backend = &g_desktop;
+QString g_filesFolder;
 
 } // namespace
 
@@ -79,5 +81,9 @@ int ShowModal(QDialog *dialog)
 }
 
 void OpenUrl(const QUrl &url) { g_backend->OpenUrl(url); }
+
+void SetFilesFolder(const QString &folder) { g_filesFolder = folder; }
+
+QString FilesFolder() { return g_filesFolder.isEmpty() ? QDir::currentPath() : g_filesFolder; }
 
 } // namespace UiSeam

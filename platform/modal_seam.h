@@ -41,4 +41,11 @@ QString OpenFileName(QWidget *parent, const QString &caption, const QString &fil
 int ShowModal(QDialog *dialog);
 void OpenUrl(const QUrl &url);
 
+// The folder the file dialogs open in (the operator's sheets, exports,
+// pictures and saved reports): the working folder unless set. The program
+// sets the user's documents folder for a register on a server, whose working
+// folder is a hidden cache.
+void SetFilesFolder(const QString &folder);
+QString FilesFolder();
+
 } // namespace UiSeam

@@ -1,5 +1,7 @@
 #include "open_picture_dialog.h"
 
+#include "modal_seam.h"
+
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -32,6 +34,7 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget *parent)
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilters(pictureFilters());
+    setDirectory(UiSeam::FilesFolder());
 
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setFixedSize(kPane, kPane);

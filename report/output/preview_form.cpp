@@ -1009,6 +1009,7 @@ void TqpPreviewForm::SaveBtnClick()
     }
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(UiSeam::FilesFolder());
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.at(preselected));
     if (UiSeam::ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -17,6 +17,8 @@
 #include "forms.h"
 #include "kayit_defteri_ac.h"
 #include "member_store.h"
+#include "modal_seam.h"
+#include "open_picture_dialog.h"
 #include "pg_server.h"
 #include "program_session.h"
 #include "register_access.h"
@@ -35,6 +37,8 @@
 
 #include <QBuffer>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -774,6 +778,41 @@ private slots:
         QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
         QVERIFY2(texts.contains(QStringLiteral("Sule Celik")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("Ali")));
+    }
+
+    // The operator's files are offered where they keep files: a folder
+    // register's own folder, and for a server register (whose working folder
+    // is a hidden cache) the documents folder, else the home folder.
+    void fileDialogsOpenWhereTheOperatorKeepsFiles_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("folder") << false;
+        QTest::newRow("server") << true;
+    }
+    void fileDialogsOpenWhereTheOperatorKeepsFiles()
+    {
+        QFETCH(bool, server);
+        if (server)
+            startOnServer({QStringLiteral("Ali")});
+        else
+            startUp();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString expected = !server                         ? QDir(m_dir->path()).canonicalPath()
+                                 : QFileInfo(documents).isDir() ? QDir(documents).canonicalPath()
+                                                                : QDir::home().canonicalPath();
+        QStringList opened;
+        const auto note = [&opened](QDialog *d) {
+            auto *dialog = qobject_cast<QFileDialog *>(d);
+            QVERIFY(dialog);
+            opened << dialog->directory().canonicalPath();
+        };
+        m_ui->modalActions << note;
+        child<QAction>(AnaMenu1, "UyeDisaAktar1")->trigger();
+        QVERIFY(m_ui->errors().isEmpty());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0], expected);
+        QCOMPARE(QDir(UyeKayitForm1->OpenPictureDialog1->directory()).canonicalPath(), expected);
+        QCOMPARE(QDir(UiSeam::FilesFolder()).canonicalPath(), expected);
     }
 
     // Two computers add a member at once: each gets its own number from the
