@@ -1835,46 +1835,56 @@ private slots:
 
     // ------------------------------------------------------------ one register, one program that writes it
 
-    // A second program on the register: the first here is the real program
-    // started by the test. Declined, nothing opens; accepted, every window
-    // shows the members and every editing command is disabled and says why.
-    // When the holder is killed its lock is taken over.
+    // A program that may only read the register: on a folder a second one,
+    // the first here being the real program started by the test; on a
+    // server one whose database role may only read. Declined, nothing
+    // opens; accepted, every window shows the members and every editing
+    // command is disabled and says why. When a folder's holder is killed
+    // its lock is taken over.
     void secondProgramOpensTheRegisterReadOnly()
     {
-        FOLDER_ONLY("the folder's lock file and a second program process on it; a server's read-only role is "
-                    "test_server_windows' readOnlyRole");
-        MemberStore::PrepareWorkingFolder(m_dir->path());
+        prepareRegister();
         {
             TTable t;
+            t.DatabaseName = where();
             t.TableName = QStringLiteral("Uye.db");
             t.Open();
             seedMembers(t, {"Ali", "Veli"});
         }
         QProcess holder;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
-        holder.setProcessEnvironment(env);
-        holder.start(QStringLiteral(ZELVAN_PROGRAM), {m_dir->path()});
-        QVERIFY(holder.waitForStarted());
         const QString lockFile = m_dir->filePath(QLatin1String(TRegisterLock::kFileName));
-        const QByteArray holderPid = "pid=" + QByteArray::number(holder.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QFile f(lockFile);
-                return f.open(QIODevice::ReadOnly) && f.readAll().contains(holderPid);
-            }(),
-            30000);
+        QStringList said{QStringLiteral("salt okunur açılsın mı")}; // by the question
+        if (onServer()) {
+            const QString database = QUrl(m_uri).path().mid(1);
+            const QString reader = QStringLiteral("okur_") + database;
+            QVERIFY2(sessionServer()->CreateRole(reader, true), qPrintable(sessionServer()->Error()));
+            m_uri = sessionServer()->Uri(database, reader);
+            said << QStringLiteral("yalnızca okuma izni");
+        } else {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+            holder.setProcessEnvironment(env);
+            holder.start(QStringLiteral(ZELVAN_PROGRAM), {m_dir->path()});
+            QVERIFY(holder.waitForStarted());
+            const QByteArray holderPid = "pid=" + QByteArray::number(holder.processId());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    QFile f(lockFile);
+                    return f.open(QIODevice::ReadOnly) && f.readAll().contains(holderPid);
+                }(),
+                30000);
+            said << QSysInfo::machineHostName() << QString::fromLocal8Bit(qgetenv("USER"))
+                 << QStringLiteral("Açıldığı zaman: %1").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        }
 
         // Declined: the program ends at once, no window made.
         m_ui->answers << QMessageBox::No;
-        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 0);
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), where()}), 0);
         QVERIFY(app()->Forms().isEmpty());
         QCOMPARE(m_ui->boxes.size(), 1);
         const QString question = m_ui->boxes[0].text;
-        for (const QString &part : {QSysInfo::machineHostName(), QString::fromLocal8Bit(qgetenv("USER")),
-                                    QStringLiteral("Açıldığı zaman: %1").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
-                                    QStringLiteral("salt okunur açılsın mı")})
+        for (const QString &part : std::as_const(said))
             if (!part.isEmpty())
                 QVERIFY2(question.contains(part), qPrintable(question));
         QCOMPARE(m_ui->boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
@@ -1883,7 +1893,8 @@ private slots:
         m_ui->answers << QMessageBox::Yes;
         startUp();
         const QString why = RegisterAccess::ReadOnlyReason();
-        QVERIFY2(why.contains(QSysInfo::machineHostName()), qPrintable(why));
+        QVERIFY2(why.contains(onServer() ? QStringLiteral("rolünüz yalnızca okuma") : QSysInfo::machineHostName()),
+                 qPrintable(why));
         QCOMPARE(members()->RecordCount(), 2);
         auto *newMember = AnaMenu1->findChild<QAction *>(QStringLiteral("ToolButton1"));
         QVERIFY(!newMember->isEnabled());
@@ -1924,6 +1935,8 @@ private slots:
         click(UyeListForm1, "ToolButton1");
         QCOMPARE(visibleNames(), QStringList{"Veli"});
         QCOMPARE(storedNames(), QStringList({"Ali", "Veli"}));
+        if (onServer())
+            return;
 
         // A holder that crashes leaves its file; the lock itself is free.
         holder.kill();
