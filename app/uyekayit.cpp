@@ -65,6 +65,22 @@ QString firstUnprintable(const QString &text)
     return QString();
 }
 
+// Whether the number `given` to a new member has been stored since. A folder
+// numbers on from its largest number, so one at or beyond it means taken; a
+// server hands each number out once, so only that very number, typed by hand
+// on another computer, takes it.
+bool numberTaken(const TDataSet &members, double given)
+{
+    if (!RegisterLocation::IsServer(RegisterLocation::Current()))
+        return members.MaxValue(QStringLiteral("KayitNo")) >= given;
+    QSqlQuery q(RegisterAccess::ServerDatabase());
+    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"Uye\" WHERE \"KayitNo\" = ?)"));
+    q.addBindValue(given);
+    if (!q.exec() || !q.next())
+        throw EDatabaseError(QStringLiteral("Üye tablosu okunamadı: %1").arg(q.lastError().text()));
+    return q.value(0).toBool();
+}
+
 } // namespace
 
 TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TUyeKayitForm1>())
@@ -281,11 +297,7 @@ void TUyeKayitForm1::Table1BeforePost()
     // the operator typed is theirs to correct): the member gets the next
     // free one, and the operator is told which.
     TField *number = Table1->FieldByName(QStringLiteral("KayitNo"));
-    // A server hands each number out once: a larger one stored meanwhile
-    // is another computer's later member, not this one's number.
-    if (Table1->State() == dsInsert && number->AsFloat() == m_givenNumber
-        && !RegisterLocation::IsServer(RegisterLocation::Current())
-        && Table1->MaxValue(QStringLiteral("KayitNo")) >= m_givenNumber) {
+    if (Table1->State() == dsInsert && number->AsFloat() == m_givenNumber && numberTaken(*Table1, m_givenNumber)) {
         const double taken = m_givenNumber;
         m_givenNumber = MemberStore::NextKayitNo(*Table1);
         number->setAsFloat(m_givenNumber);

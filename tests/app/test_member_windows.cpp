@@ -4,6 +4,7 @@
 // scripted.
 #include "anamenu.h"
 #include "application.h"
+#include "cakisma.h"
 #include "data_source.h"
 #include "db_combo_box.h"
 #include "db_error.h"
@@ -54,6 +55,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSysInfo>
@@ -257,8 +259,17 @@ QStringList numberedNames(int count)
     return names;
 }
 
+// A shipped template put into the register: a file in the folder, a row of
+// the database on a server.
 void copyTemplate(const char *name)
 {
+    if (sessionKind() == RegisterKind::Server) {
+        QFile shipped(QStringLiteral(":/templates/") + QLatin1String(name));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QSqlDatabase db = RegisterAccess::ServerDatabase();
+        ServerSchema::StoreTemplate(db, QLatin1String(name), shipped.readAll());
+        return;
+    }
     QFile::remove(QLatin1String(name));
     QVERIFY(QFile::copy(QStringLiteral(":/templates/") + QLatin1String(name), QLatin1String(name)));
     QFile(QLatin1String(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -1546,7 +1557,7 @@ private slots:
         startUp([](TTable &t) { seedMembers(t, numberedNames(90)); });
         copyTemplate("UyeList.qpf");
         TqpReport *report = UyeKayitForm1->qpReport1;
-        QVERIFY(report->LoadFromFile(QStringLiteral("UyeList.qpf")));
+        QVERIFY(TemplateStore::Load(*report, QStringLiteral("UyeList.qpf")));
         report->DoublePassReport = twoPasses;
         if (badField) {
             int changed = 0;
@@ -1558,7 +1569,10 @@ private slots:
                     }
             QVERIFY(changed > 0);
         }
-        report->SaveToFile(QStringLiteral("UyeList.qpf"));
+        if (onServer())
+            TemplateStore::Save(*report, QStringLiteral("UyeList.qpf"));
+        else
+            report->SaveToFile(QStringLiteral("UyeList.qpf"));
         int stoppedAt = 0;
         if (cancel)
             report->OnProgress = [report, &stoppedAt](int page) {
@@ -1590,7 +1604,7 @@ private slots:
     {
         startUp([](TTable &t) { seedMembers(t, {"Ali Kaya", "Zeynep Şahin", "Zeki Demir"}); });
         for (const char *name : {"UyeForm.qpf", "UyeList.qpf"})
-            QVERIFY(QFile::copy(QStringLiteral(":/templates/") + QLatin1String(name), QLatin1String(name)));
+            copyTemplate(name);
         child<QLineEdit>(UyeListForm1, "Edit1")->setText(QStringLiteral("Ze"));
         click(UyeListForm1, "ToolButton1");
 
@@ -1648,7 +1662,7 @@ private slots:
         QFETCH(QByteArray, format);
         QFETCH(int, kind);
         startUp([](TTable &t) { seedMembers(t, {"Ali Kaya"}); });
-        QVERIFY(QFile::copy(QStringLiteral(":/templates/UyeForm.qpf"), QStringLiteral("UyeForm.qpf")));
+        copyTemplate("UyeForm.qpf");
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::red);
         QByteArray photo;
@@ -1692,6 +1706,8 @@ private slots:
     {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
         startUp([](TTable &t) { seedMembers(t, {"Ali"}); });
+        if (onServer()) // a register whose templates were all deleted
+            QVERIFY(QSqlQuery(RegisterAccess::ServerDatabase()).exec(QStringLiteral("DELETE FROM \"Sablon\"")));
         click(UyeKayitForm1, "ToolButton7");
         click(UyeListForm1, "ToolButton2");
         QString designed;
@@ -1701,7 +1717,7 @@ private slots:
             QVERIFY(designer);
             designed = designer->CurDocName;
             objects = int(designer->State->Page()->Items.size());
-            // Saving creates the missing file in the working folder.
+            // Saving creates the missing template in the register.
             designer->SetModified(true);
             QVERIFY(designer->FileBtn3Click());
             designer->ExitBClick();
@@ -1715,7 +1731,12 @@ private slots:
         QVERIFY(m_ui->boxes.at(1).text.contains(QLatin1String("UyeList.qpf")));
         QCOMPARE(designed, QStringLiteral("UyeList.qpf"));
         QCOMPARE(objects, 0);
-        QVERIFY(QFileInfo::exists(QDir::current().filePath(QStringLiteral("UyeList.qpf"))));
+        if (onServer()) {
+            QSqlDatabase db = RegisterAccess::ServerDatabase();
+            QCOMPARE(ServerSchema::TemplateNames(db), QStringList{"UyeList.qpf"});
+        } else {
+            QVERIFY(QFileInfo::exists(QDir::current().filePath(QStringLiteral("UyeList.qpf"))));
+        }
         QVERIFY(m_ui->errors().isEmpty());
     }
 
@@ -1724,9 +1745,8 @@ private slots:
     void editedTemplateIsWhatPrintsNext()
     {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
-        QVERIFY(QFile::copy(QStringLiteral(":/templates/UyeList.qpf"), m_dir->filePath(QStringLiteral("UyeList.qpf"))));
-        QFile::setPermissions(m_dir->filePath(QStringLiteral("UyeList.qpf")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         startUp([](TTable &t) { seedMembers(t, {"Ali", "Veli"}); });
+        copyTemplate("UyeList.qpf");
         click(UyeKayitForm1, "ToolButton7"); // loads the other template first
         m_ui->boxes.clear();
         m_ui->modalActions << [](QDialog *d) {
@@ -1777,9 +1797,10 @@ private slots:
     void terminationSignalKeepsTheTyping()
     {
         QFETCH(bool, refused);
-        MemberStore::PrepareWorkingFolder(m_dir->path());
+        prepareRegister();
         {
             TTable t;
+            t.DatabaseName = where();
             t.TableName = QStringLiteral("Uye.db");
             t.Open();
             seedMembers(t, {"Ali", "Veli"});
@@ -1803,7 +1824,7 @@ private slots:
             click(UyeKayitForm1, "ToolButton2");
             AnaMenu1->k1Click();
         });
-        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 0);
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), where()}), 0);
         QCOMPARE(stayedOpen, refused);
         QCOMPARE(storedNames(), QStringList({"Ali", refused ? "Veli" : "Veli Can"}));
         if (refused) {
@@ -1814,44 +1835,56 @@ private slots:
 
     // ------------------------------------------------------------ one register, one program that writes it
 
-    // A second program on the register: the first here is the real program
-    // started by the test. Declined, nothing opens; accepted, every window
-    // shows the members and every editing command is disabled and says why.
-    // When the holder is killed its lock is taken over.
+    // A program that may only read the register: on a folder a second one,
+    // the first here being the real program started by the test; on a
+    // server one whose database role may only read. Declined, nothing
+    // opens; accepted, every window shows the members and every editing
+    // command is disabled and says why. When a folder's holder is killed
+    // its lock is taken over.
     void secondProgramOpensTheRegisterReadOnly()
     {
-        MemberStore::PrepareWorkingFolder(m_dir->path());
+        prepareRegister();
         {
             TTable t;
+            t.DatabaseName = where();
             t.TableName = QStringLiteral("Uye.db");
             t.Open();
             seedMembers(t, {"Ali", "Veli"});
         }
         QProcess holder;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
-        holder.setProcessEnvironment(env);
-        holder.start(QStringLiteral(ZELVAN_PROGRAM), {m_dir->path()});
-        QVERIFY(holder.waitForStarted());
         const QString lockFile = m_dir->filePath(QLatin1String(TRegisterLock::kFileName));
-        const QByteArray holderPid = "pid=" + QByteArray::number(holder.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QFile f(lockFile);
-                return f.open(QIODevice::ReadOnly) && f.readAll().contains(holderPid);
-            }(),
-            30000);
+        QStringList said{QStringLiteral("salt okunur açılsın mı")}; // by the question
+        if (onServer()) {
+            const QString database = QUrl(m_uri).path().mid(1);
+            const QString reader = QStringLiteral("okur_") + database;
+            QVERIFY2(sessionServer()->CreateRole(reader, true), qPrintable(sessionServer()->Error()));
+            m_uri = sessionServer()->Uri(database, reader);
+            said << QStringLiteral("yalnızca okuma izni");
+        } else {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+            holder.setProcessEnvironment(env);
+            holder.start(QStringLiteral(ZELVAN_PROGRAM), {m_dir->path()});
+            QVERIFY(holder.waitForStarted());
+            const QByteArray holderPid = "pid=" + QByteArray::number(holder.processId());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    QFile f(lockFile);
+                    return f.open(QIODevice::ReadOnly) && f.readAll().contains(holderPid);
+                }(),
+                30000);
+            said << QSysInfo::machineHostName() << QString::fromLocal8Bit(qgetenv("USER"))
+                 << QStringLiteral("Açıldığı zaman: %1").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        }
 
         // Declined: the program ends at once, no window made.
         m_ui->answers << QMessageBox::No;
-        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 0);
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), where()}), 0);
         QVERIFY(app()->Forms().isEmpty());
         QCOMPARE(m_ui->boxes.size(), 1);
         const QString question = m_ui->boxes[0].text;
-        for (const QString &part : {QSysInfo::machineHostName(), QString::fromLocal8Bit(qgetenv("USER")),
-                                    QStringLiteral("Açıldığı zaman: %1").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
-                                    QStringLiteral("salt okunur açılsın mı")})
+        for (const QString &part : std::as_const(said))
             if (!part.isEmpty())
                 QVERIFY2(question.contains(part), qPrintable(question));
         QCOMPARE(m_ui->boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
@@ -1860,7 +1893,8 @@ private slots:
         m_ui->answers << QMessageBox::Yes;
         startUp();
         const QString why = RegisterAccess::ReadOnlyReason();
-        QVERIFY2(why.contains(QSysInfo::machineHostName()), qPrintable(why));
+        QVERIFY2(why.contains(onServer() ? QStringLiteral("rolünüz yalnızca okuma") : QSysInfo::machineHostName()),
+                 qPrintable(why));
         QCOMPARE(members()->RecordCount(), 2);
         auto *newMember = AnaMenu1->findChild<QAction *>(QStringLiteral("ToolButton1"));
         QVERIFY(!newMember->isEnabled());
@@ -1901,6 +1935,8 @@ private slots:
         click(UyeListForm1, "ToolButton1");
         QCOMPARE(visibleNames(), QStringList{"Veli"});
         QCOMPARE(storedNames(), QStringList({"Ali", "Veli"}));
+        if (onServer())
+            return;
 
         // A holder that crashes leaves its file; the lock itself is free.
         holder.kill();
@@ -1916,6 +1952,7 @@ private slots:
     // The program holds its register from start to end, and lets it go when it ends.
     void theRegisterIsLockedForTheProgramsRun()
     {
+        FOLDER_ONLY("the folder's lock file");
         MemberStore::PrepareWorkingFolder(m_dir->path());
         TRegisterLock::Result whileRunning = TRegisterLock::NotPossible;
         qint64 holderPid = 0;
@@ -1936,6 +1973,7 @@ private slots:
     // A folder the program may not write opens read-only after asking.
     void readOnlyFolderOpensReadOnly()
     {
+        FOLDER_ONLY("the folder's permissions");
         MemberStore::PrepareWorkingFolder(m_dir->path());
         const WriteRefused refused(m_dir->path());
         m_ui->answers << QMessageBox::Yes;
@@ -1965,6 +2003,8 @@ private slots:
         QFETCH(QString, underneath);
         QFETCH(QString, message);
         QFETCH(bool, recoverable);
+        if (underneath != QLatin1String("deleted"))
+            FOLDER_ONLY("the folder's disk and permissions");
         std::unique_ptr<SmallDisk> disk;
         if (underneath == QLatin1String("full")) {
             disk = std::make_unique<SmallDisk>(m_dir->path());
@@ -1992,10 +2032,23 @@ private slots:
         } else {
             readOnly = std::make_unique<WriteRefused>(m_dir->path());
         }
+        // On a server the refusal says who deleted the row and when, in the
+        // window that lets the operator decide; here they decide later.
+        QString error;
+        if (onServer())
+            m_ui->modalActions << [&error](QDialog *d) {
+                auto *conflict = qobject_cast<TCakismaForm1 *>(d);
+                QVERIFY(conflict);
+                error = conflict->Mesaj->text();
+                conflict->Kapat->click();
+            };
         click(UyeKayitForm1, "ToolButton1");
-        QCOMPARE(m_ui->errors().size(), 1);
-        const QString error = m_ui->errors()[0];
-        QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(m_ui->errors().size(), onServer() ? 0 : 1);
+        if (!onServer())
+            error = m_ui->errors()[0];
+        for (const QString &part : onServer() ? QStringList{"tarafından", "tarihinde silindi", kNotSavedTypingKept}
+                                              : QStringList{message})
+            QVERIFY2(error.contains(part), qPrintable(error));
         if (recoverable)
             QVERIFY2(error.contains(QStringLiteral("\"Kaydet\"")), qPrintable(error));
         QVERIFY2(!error.contains(QLatin1String("database")) && !error.contains(QLatin1String("disk is full")),
@@ -2038,8 +2091,11 @@ private slots:
         click(UyeKayitForm1, "ToolButton3");
         QVERIFY(!boxTexts().contains(QStringLiteral("Kayıt Silinidi!")));
         QCOMPARE(m_ui->errors().size(), 1);
-        QVERIFY2(m_ui->errors()[0].contains(QStringLiteral("başka bir program tarafından silinmiş")),
-                 qPrintable(m_ui->errors()[0]));
+        // A server says who deleted it and when.
+        const QString why = onServer() ? QStringLiteral("tarihinde silindi. Silinecek bir kayıt kalmadı.")
+                                       : QStringLiteral("başka bir program tarafından silinmiş");
+        QVERIFY2(m_ui->errors()[0].contains(why), qPrintable(m_ui->errors()[0]));
+        QCOMPARE(storedNames(), QStringList{"Ali"});
     }
 
     // A new member's number taken in the meantime: the next free one, and
@@ -2297,12 +2353,14 @@ private slots:
         // A member with dues rows is offered the same; answering yes records the leaving.
         goTo("Zeki");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dues"));
-            db.setDatabaseName(QDir::current().filePath(QStringLiteral("Aidat.db")));
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO Aidat (KayitNo, Yil) VALUES (3, '2024')")));
+            TTable dues; // past the windows, as another program books it
+            dues.TableName = QStringLiteral("Aidat.db");
+            dues.Open();
+            dues.Append();
+            dues.FieldByName(QStringLiteral("KayitNo"))->setAsFloat(3);
+            dues.FieldByName(QStringLiteral("Yil"))->setAsString(QStringLiteral("2024"));
+            dues.Post();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("dues"));
         m_ui->answers << QMessageBox::Yes;
         m_ui->modalActions << [](QDialog *d) { d->accept(); };
         click(UyeKayitForm1, "ToolButton3");
