@@ -187,14 +187,15 @@ private slots:
         QCOMPARE(buttons, QStringList({"ToolButton1=Üye Kayıt", "ToolButton2=Üye Listesi", "ToolButton3=Takvim",
                                        "ToolButton4=Hakkında", "ToolButton5=Kapat"}));
         QCOMPARE(toolBar->height(), 41);
-        // Four panels; the last names the working folder.
+        // Four panels; the last names the register: its folder, or the
+        // server's address without any password.
         const auto panels = AnaMenu1->statusBar()->findChildren<QLabel *>();
         QCOMPARE(panels.size(), 4);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(panels[i]->width(), 50);
             QVERIFY(panels[i]->text().isEmpty());
         }
-        QCOMPARE(panels[3]->text(), QDir::toNativeSeparators(m_dir->path()));
+        QCOMPARE(panels[3]->text(), onServer() ? RegisterLocation::Display(m_uri) : QDir::toNativeSeparators(m_dir->path()));
     }
 
     // ------------------------------------------------------------ the working folder
@@ -316,7 +317,8 @@ private slots:
 
     // The day's first exit leaves an archive of the register; a backup that
     // cannot be made is told once and the exit goes on; a second exit the
-    // same day backs nothing up and says nothing.
+    // same day backs nothing up and says nothing. A server register is
+    // dumped only when asked: its exits back nothing up and say nothing.
     void exitBacksTheRegisterUpOnceADay_data()
     {
         QTest::addColumn<bool>("reachable");
@@ -328,18 +330,20 @@ private slots:
         QFETCH(bool, reachable);
         startUp();
         const QString dest = reachable ? QDir(m_dir->path()).filePath(QStringLiteral("Yedekler")) : QStringLiteral("/proc/zelvan-yedek");
-        if (!reachable)
-            SetBackupFolderOf(m_dir->path(), dest);
+        if (!reachable || onServer()) // where a server register's backups would go
+            SetBackupFolderOf(where(), dest);
         auto *backups = AnaMenu1->findChild<TBackupMenu *>();
         QVERIFY(backups);
+        const bool backedUp = !onServer();
         for (int exit = 1; exit <= 2; ++exit) {
             trigger("k1");
-            QCOMPARE(backups->Busy(), exit == 1);
+            QCOMPARE(backups->Busy(), exit == 1 && backedUp);
             QTRY_VERIFY_WITH_TIMEOUT(!backups->Busy(), 30000);
-            QCOMPARE(QDir(dest).entryList({QStringLiteral("Zelvan-yedek-*.zip")}).size(), reachable ? 1 : 0);
-            QCOMPARE(m_ui->boxes.size(), reachable ? 0 : 1);
+            QVERIFY(app()->Terminated());
+            QCOMPARE(QDir(dest).entryList({QStringLiteral("Zelvan-yedek-*.zip")}).size(), reachable && backedUp ? 1 : 0);
+            QCOMPARE(m_ui->boxes.size(), reachable || !backedUp ? 0 : 1);
         }
-        if (!reachable) {
+        if (!reachable && backedUp) {
             QCOMPARE(m_ui->boxes[0].icon, QMessageBox::Warning);
             QVERIFY2(m_ui->boxes[0].text.startsWith(QStringLiteral("Günlük yedek alınamadı: ")), qPrintable(m_ui->boxes[0].text));
         }
