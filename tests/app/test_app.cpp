@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <cmath>
 #include <memory>
 
@@ -84,6 +86,27 @@ QByteArray jpeg(int w, int h)
 class TestApp : public QObject, public ProgramSession {
     Q_OBJECT
 
+    // The session database's tables and their row counts, to prove nothing
+    // was made or changed.
+    QMap<QString, QByteArray> serverTables()
+    {
+        QMap<QString, QByteArray> tables;
+        const QString connection = QStringLiteral("test-tables");
+        {
+            QSqlDatabase db = ServerConnection::Open(m_uri, connection);
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
+            while (q.next())
+                tables.insert(q.value(0).toString(), QByteArray());
+            for (auto it = tables.begin(); it != tables.end(); ++it) {
+                q.exec(QStringLiteral("SELECT count(*) FROM ") + ServerSchema::Quoted(it.key()));
+                it.value() = q.next() ? q.value(0).toByteArray() : QByteArray("?");
+            }
+        }
+        ServerConnection::Close(connection);
+        return tables;
+    }
+
 private slots:
     void init() { QVERIFY(beginSession()); }
     void cleanup() { endSession(); }
@@ -124,22 +147,28 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, remove);
-        MemberStore::PrepareWorkingFolder(m_dir->path());
-        if (remove) {
+        if (!remove)
+            FOLDER_ONLY("a table file of another format: a server keeps its tables itself");
+        prepareRegister();
+        if (onServer()) {
+            const QString table = ServerSchema::TableName(file);
+            QVERIFY2(sessionServer()->Exec(QUrl(m_uri).path().mid(1), QStringLiteral("DROP TABLE \"%1\" CASCADE").arg(table)),
+                     qPrintable(sessionServer()->Error()));
+        } else if (remove) {
             QVERIFY(QFile::remove(file));
         } else {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("Paradox tablosu değil");
         }
-        const auto before = snapshot(m_dir->path());
+        const auto before = onServer() ? serverTables() : snapshot(m_dir->path());
         QTimer::singleShot(0, app(), [] { QCoreApplication::exit(0); }); // never reached when start-up fails
-        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 1);
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), where()}), 1);
         QCOMPARE(m_ui->boxes.size(), 1); // only the error: a partial register is not offered anew
         QCOMPARE(m_ui->errors().size(), 1);
         QVERIFY2(m_ui->errors()[0].contains(file), qPrintable(m_ui->errors()[0]));
         QVERIFY(app()->Forms().isEmpty());
-        QCOMPARE(snapshot(m_dir->path()), before);
+        QCOMPARE(onServer() ? serverTables() : snapshot(m_dir->path()), before);
     }
 
     void mainWindowLayout()
