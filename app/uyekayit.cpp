@@ -407,31 +407,12 @@ bool TUyeKayitForm1::recordLeaving()
 
 void TUyeKayitForm1::ToolButton11Click() { recordLeaving(); }
 
-namespace {
-
-// Whether member `number` has dues rows, read from the register itself
-// whether or not a cursor has them open: a folder's dues file, or the
-// server's table through the program's connection.
-bool hasDues(const TTable &dues, double number)
-{
-    if (!RegisterLocation::IsServer(RegisterLocation::Current()))
-        return MemberStore::HasDues(dues.FilePath(), number);
-    QSqlQuery q(RegisterAccess::ServerDatabase());
-    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"Aidat\" WHERE \"KayitNo\" = ?)"));
-    q.addBindValue(number);
-    if (!q.exec() || !q.next())
-        throw EDatabaseError(QStringLiteral("Aidat tablosu okunamadı: %1").arg(q.lastError().text()));
-    return q.value(0).toBool();
-}
-
-} // namespace
-
 bool TUyeKayitForm1::offerLeavingInsteadOfDelete()
 {
     if (Table1->State() == dsInsert || Table1->IsEmpty())
         return false;
     const double number = Table1->FieldByName(QStringLiteral("KayitNo"))->AsFloat();
-    if (Table1->FieldByName(QStringLiteral("GirisTarihi"))->IsNull() && !hasDues(*Table2, number))
+    if (Table1->FieldByName(QStringLiteral("GirisTarihi"))->IsNull() && !MemberStore::HasDues(RegisterLocation::Current(), number))
         return false;
     switch (UiSeam::MessageBox(this, QMessageBox::Question, QStringLiteral("Kayıt Silinecek?"),
                                QStringLiteral("Bu üyenin giriş tarihi ya da aidat kayıtları var; üye kayıt defterinde "

@@ -277,7 +277,24 @@ double TDataSet::MaxValue(const QString &fieldName) const
 double TDataSet::NextNumber(const QString &fieldName) const
 {
     checkActive();
-    return InternalNextNumber(storedColumn(fieldName));
+    const int column = storedColumn(fieldName);
+    const double number = InternalNextNumber(column);
+    if (m_state == dsInsert)
+        m_numberTaken = {column, number};
+    return number;
+}
+
+void TDataSet::giveBackNumber()
+{
+    if (!m_numberTaken)
+        return;
+    // A number not taken back (the storage out of reach) is only a gap in
+    // the numbering, never one given twice: the cancel or post goes on.
+    try {
+        InternalGiveBackNumber(m_numberTaken->first, m_numberTaken->second);
+    } catch (const EDatabaseError &) {
+    }
+    m_numberTaken.reset();
 }
 
 QList<QVariantList> TDataSet::StoredValues(const QStringList &fieldNames, bool exceptPending) const
@@ -690,6 +707,7 @@ void TDataSet::Append()
     m_bufferId = -1;
     m_changed = QVector<bool>(m_fields.size(), false);
     m_state = dsInsert;
+    m_numberTaken.reset();
     recordsChanged();
     m_bof = m_eof = false;
     // A detail record belongs to the master's current record.
@@ -759,6 +777,11 @@ void TDataSet::Post()
     }
     // The save went through the other writer's check, so this copy is current.
     m_changedWhileEdited.clear();
+    // A record stored under another number than the one taken for it (typed
+    // over, or carried from a row stored again) leaves that number unused.
+    if (m_numberTaken && columns.value(m_numberTaken->first).toDouble() != m_numberTaken->second)
+        giveBackNumber();
+    m_numberTaken.reset();
 
     // In memory a blob is kept only as present or not; its bytes stay on disk.
     QVector<QVariant> kept = columns;
@@ -793,6 +816,7 @@ void TDataSet::Cancel()
     checkActive();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
+    giveBackNumber();
     m_state = dsBrowse;
     m_insertPos = -1;
     recordsChanged();

@@ -13,6 +13,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class EDatabaseError;
@@ -166,7 +167,11 @@ public:
     // The number a new record takes in a stored numeric field: one past the
     // largest of every record, or the next of the storage's own counter for
     // the field where it keeps one, so that users working at once never get
-    // the same number.
+    // the same number. A number taken for the record being inserted goes
+    // back to the counter when the record is dropped unstored or stored
+    // under another number, so the next new record takes it again, as one
+    // past the largest does; a counter that gave a later number since keeps
+    // going.
     double NextNumber(const QString &fieldName) const;
     // The stored fields named, of every stored record whatever the filter or
     // master link hides, in stored order; the record being edited or
@@ -226,6 +231,9 @@ protected:
     virtual int KeyColumn() const = 0;
     virtual double InternalMaxValue(int column) const = 0;
     virtual double InternalNextNumber(int column) const { return InternalMaxValue(column) + 1.0; }
+    // The storage's counter takes back the last number it gave; raises when
+    // the storage cannot be reached.
+    virtual void InternalGiveBackNumber(int, double) {}
     // The stored records with these ids as they are now; gone ones are left out.
     virtual std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) = 0;
     // Another writer added, changed or removed the records with these ids:
@@ -291,4 +299,6 @@ private:
     quint64 m_recordsVersion = 0;
     bool m_inCalc = false;
     std::vector<qint64> m_changedWhileEdited; // changed elsewhere while being edited here
+    mutable std::optional<std::pair<int, double>> m_numberTaken; // (column, number) NextNumber gave the inserted record
+    void giveBackNumber();
 };

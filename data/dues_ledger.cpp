@@ -223,14 +223,15 @@ public:
             .numRowsAffected();
     }
 
-    // The touched members with dues rows take their sums.
+    // The touched members with dues rows take their sums, read in one
+    // grouped pass: a run touches every member, and three lookups a member
+    // took most of a server's assessment.
     void syncMembers()
     {
-        exec(QStringLiteral(R"(UPDATE "Uye" SET )"
-                            R"("Aidat" = (SELECT round(coalesce(sum(h."Aidat"), 0), 2) FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo"), )"
-                            R"("Alinan" = (SELECT round(coalesce(sum(h."Alinan"), 0), 2) FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo") )"
-                            R"(WHERE "KayitNo" IN %1 )"
-                            R"(AND EXISTS (SELECT 1 FROM "Aidat" h WHERE h."KayitNo" = "Uye"."KayitNo"))")
+        exec(QStringLiteral(R"(UPDATE "Uye" SET "Aidat" = s.a, "Alinan" = s.b FROM )"
+                            R"((SELECT "KayitNo" AS k, round(coalesce(sum("Aidat"), 0), 2) AS a, )"
+                            R"(round(coalesce(sum("Alinan"), 0), 2) AS b FROM "Aidat" WHERE "KayitNo" IN %1 GROUP BY "KayitNo") s )"
+                            R"(WHERE "Uye"."KayitNo" = s.k)")
                  .arg(touched()));
     }
 

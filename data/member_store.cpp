@@ -270,29 +270,36 @@ double NextKayitNo(const TDataSet &members)
     return members.NextNumber(QStringLiteral("KayitNo"));
 }
 
-bool HasDues(const QString &duesFile, double kayitNo)
+bool HasDues(const QString &where, double kayitNo)
 {
     const QString connection = QStringLiteral("zelvan-dues-check");
     bool found = false;
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(duesFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
+        QSqlDatabase db;
+        if (RegisterLocation::IsServer(where)) {
+            db = ServerConnection::Open(where, connection);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(QDir(where).filePath(QStringLiteral("Aidat.db")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!db.open())
+                error = db.lastError().text();
+        }
+        if (error.isEmpty()) {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Aidat WHERE KayitNo = ?)"));
+            q.prepare(QStringLiteral(R"(SELECT EXISTS (SELECT 1 FROM "Aidat" WHERE "KayitNo" = ?))"));
             q.addBindValue(kayitNo);
             if (q.exec() && q.next())
                 found = q.value(0).toBool();
             else
                 error = q.lastError().text();
-        } else {
-            error = db.lastError().text();
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(connection);
+    if (RegisterLocation::IsServer(where))
+        ServerConnection::Close(connection);
+    else
+        QSqlDatabase::removeDatabase(connection);
     if (!error.isEmpty())
         throw EDatabaseError(QStringLiteral("Aidat tablosu okunamadı: %1").arg(error));
     return found;

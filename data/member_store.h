@@ -66,9 +66,10 @@ void CalcKalan(TDataSet *members);
 // members at once.
 double NextKayitNo(const TDataSet &members);
 
-// Whether the dues table file `duesFile` holds a row of the member numbered
-// `kayitNo`, read from the file whether or not a cursor has it open.
-bool HasDues(const QString &duesFile, double kayitNo);
+// Whether the dues table of the register in `where` (a folder or a server
+// URI) holds a row of the member numbered `kayitNo`, read from the register
+// itself whether or not a cursor has the table open.
+bool HasDues(const QString &where, double kayitNo);
 
 // A member still belongs to the association on `day` when they have no
 // leaving date or one after that day.

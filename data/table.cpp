@@ -111,6 +111,11 @@ double TTable::InternalNextNumber(int column) const
     return m_store->NextNumber(column);
 }
 
+void TTable::InternalGiveBackNumber(int column, double number)
+{
+    m_store->GiveBackNumber(column, number);
+}
+
 std::vector<TDataSet::Record> TTable::InternalReadRecords(const std::vector<qint64> &ids)
 {
     return m_store->ReadRecords(ids);

@@ -47,6 +47,7 @@ protected:
     int KeyColumn() const override;
     double InternalMaxValue(int column) const override;
     double InternalNextNumber(int column) const override;
+    void InternalGiveBackNumber(int column, double number) override;
     std::vector<Record> InternalReadRecords(const std::vector<qint64> &ids) override;
     // The stored columns, in their order: what InternalPost receives.
     const QList<TColumnDef> &StoredColumns() const { return m_columns; }

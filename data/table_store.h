@@ -31,6 +31,8 @@ public:
     virtual double MaxValue(int column) const = 0;
     // See TDataSet::NextNumber.
     virtual double NextNumber(int column) { return MaxValue(column) + 1.0; }
+    // See TDataSet::NextNumber: a number given for a record dropped unstored.
+    virtual void GiveBackNumber(int, double) {}
     // The records with these ids as they are now; gone ones are left out.
     virtual std::vector<Record> ReadRecords(const std::vector<qint64> &ids) = 0;
     // Why the table may only be read though it was not opened read-only

@@ -33,6 +33,7 @@ public:
     int KeyColumn() const override { return m_keyColumn; }
     double MaxValue(int column) const override;
     double NextNumber(int column) override;
+    void GiveBackNumber(int column, double number) override;
     std::vector<Record> ReadRecords(const std::vector<qint64> &ids) override;
     QString ReadOnlyReason() const override { return m_readOnlyReason; }
     std::optional<int> RowVersion(qint64 id) const override;

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <cmath>
 #include <memory>
 
@@ -84,6 +86,27 @@ QByteArray jpeg(int w, int h)
 class TestApp : public QObject, public ProgramSession {
     Q_OBJECT
 
+    // The session database's tables and their row counts, to prove nothing
+    // was made or changed.
+    QMap<QString, QByteArray> serverTables()
+    {
+        QMap<QString, QByteArray> tables;
+        const QString connection = QStringLiteral("test-tables");
+        {
+            QSqlDatabase db = ServerConnection::Open(m_uri, connection);
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
+            while (q.next())
+                tables.insert(q.value(0).toString(), QByteArray());
+            for (auto it = tables.begin(); it != tables.end(); ++it) {
+                q.exec(QStringLiteral("SELECT count(*) FROM ") + ServerSchema::Quoted(it.key()));
+                it.value() = q.next() ? q.value(0).toByteArray() : QByteArray("?");
+            }
+        }
+        ServerConnection::Close(connection);
+        return tables;
+    }
+
 private slots:
     void init() { QVERIFY(beginSession()); }
     void cleanup() { endSession(); }
@@ -124,22 +147,28 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, remove);
-        MemberStore::PrepareWorkingFolder(m_dir->path());
-        if (remove) {
+        if (!remove)
+            FOLDER_ONLY("a table file of another format: a server keeps its tables itself");
+        prepareRegister();
+        if (onServer()) {
+            const QString table = ServerSchema::TableName(file);
+            QVERIFY2(sessionServer()->Exec(QUrl(m_uri).path().mid(1), QStringLiteral("DROP TABLE \"%1\" CASCADE").arg(table)),
+                     qPrintable(sessionServer()->Error()));
+        } else if (remove) {
             QVERIFY(QFile::remove(file));
         } else {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("Paradox tablosu değil");
         }
-        const auto before = snapshot(m_dir->path());
+        const auto before = onServer() ? serverTables() : snapshot(m_dir->path());
         QTimer::singleShot(0, app(), [] { QCoreApplication::exit(0); }); // never reached when start-up fails
-        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), m_dir->path()}), 1);
+        QCOMPARE(RunZelvan(*app(), {QStringLiteral("zelvan"), where()}), 1);
         QCOMPARE(m_ui->boxes.size(), 1); // only the error: a partial register is not offered anew
         QCOMPARE(m_ui->errors().size(), 1);
         QVERIFY2(m_ui->errors()[0].contains(file), qPrintable(m_ui->errors()[0]));
         QVERIFY(app()->Forms().isEmpty());
-        QCOMPARE(snapshot(m_dir->path()), before);
+        QCOMPARE(onServer() ? serverTables() : snapshot(m_dir->path()), before);
     }
 
     void mainWindowLayout()
@@ -187,14 +216,15 @@ private slots:
         QCOMPARE(buttons, QStringList({"ToolButton1=Üye Kayıt", "ToolButton2=Üye Listesi", "ToolButton3=Takvim",
                                        "ToolButton4=Hakkında", "ToolButton5=Kapat"}));
         QCOMPARE(toolBar->height(), 41);
-        // Four panels; the last names the working folder.
+        // Four panels; the last names the register: its folder, or the
+        // server's address without any password.
         const auto panels = AnaMenu1->statusBar()->findChildren<QLabel *>();
         QCOMPARE(panels.size(), 4);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(panels[i]->width(), 50);
             QVERIFY(panels[i]->text().isEmpty());
         }
-        QCOMPARE(panels[3]->text(), QDir::toNativeSeparators(m_dir->path()));
+        QCOMPARE(panels[3]->text(), onServer() ? RegisterLocation::Display(m_uri) : QDir::toNativeSeparators(m_dir->path()));
     }
 
     // ------------------------------------------------------------ the working folder
@@ -316,7 +346,8 @@ private slots:
 
     // The day's first exit leaves an archive of the register; a backup that
     // cannot be made is told once and the exit goes on; a second exit the
-    // same day backs nothing up and says nothing.
+    // same day backs nothing up and says nothing. A server register is
+    // dumped only when asked: its exits back nothing up and say nothing.
     void exitBacksTheRegisterUpOnceADay_data()
     {
         QTest::addColumn<bool>("reachable");
@@ -328,18 +359,20 @@ private slots:
         QFETCH(bool, reachable);
         startUp();
         const QString dest = reachable ? QDir(m_dir->path()).filePath(QStringLiteral("Yedekler")) : QStringLiteral("/proc/zelvan-yedek");
-        if (!reachable)
-            SetBackupFolderOf(m_dir->path(), dest);
+        if (!reachable || onServer()) // where a server register's backups would go
+            SetBackupFolderOf(where(), dest);
         auto *backups = AnaMenu1->findChild<TBackupMenu *>();
         QVERIFY(backups);
+        const bool backedUp = !onServer();
         for (int exit = 1; exit <= 2; ++exit) {
             trigger("k1");
-            QCOMPARE(backups->Busy(), exit == 1);
+            QCOMPARE(backups->Busy(), exit == 1 && backedUp);
             QTRY_VERIFY_WITH_TIMEOUT(!backups->Busy(), 30000);
-            QCOMPARE(QDir(dest).entryList({QStringLiteral("Zelvan-yedek-*.zip")}).size(), reachable ? 1 : 0);
-            QCOMPARE(m_ui->boxes.size(), reachable ? 0 : 1);
+            QVERIFY(app()->Terminated());
+            QCOMPARE(QDir(dest).entryList({QStringLiteral("Zelvan-yedek-*.zip")}).size(), reachable && backedUp ? 1 : 0);
+            QCOMPARE(m_ui->boxes.size(), reachable || !backedUp ? 0 : 1);
         }
-        if (!reachable) {
+        if (!reachable && backedUp) {
             QCOMPARE(m_ui->boxes[0].icon, QMessageBox::Warning);
             QVERIFY2(m_ui->boxes[0].text.startsWith(QStringLiteral("Günlük yedek alınamadı: ")), qPrintable(m_ui->boxes[0].text));
         }

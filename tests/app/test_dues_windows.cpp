@@ -28,10 +28,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QUrl>
+#include <optional>
 
 namespace {
-
-QString folder() { return QDir::currentPath(); }
 
 QAction *menuItem(const char *name) { return child<QAction>(AnaMenu1, name); }
 
@@ -64,23 +64,6 @@ void seed(TTable &members)
     }
 }
 
-int assess(int year, double amount, QHash<double, double> rates = {})
-{
-    DuesLedger::Assessment a;
-    a.year = QString::number(year);
-    a.amount = amount;
-    a.memberRates = rates;
-    return DuesLedger::RunAssessment(folder(), a);
-}
-
-DuesLedger::Receipt pay(double kayitNo, double amount)
-{
-    DuesLedger::Payment p;
-    p.kayitNo = kayitNo;
-    p.amount = amount;
-    return DuesLedger::Pay(folder(), p);
-}
-
 // What the member window's cursor shows for the member now.
 double shown(double kayitNo, const char *fieldName)
 {
@@ -91,14 +74,6 @@ double shown(double kayitNo, const char *fieldName)
     return -1;
 }
 
-QStringList openYears(double kayitNo)
-{
-    QStringList years;
-    for (const DuesLedger::DueRow &r : DuesLedger::OpenRows(folder(), kayitNo))
-        years << QStringLiteral("%1 %2").arg(r.year).arg(r.open);
-    return years;
-}
-
 void click(QWidget *window, const char *button) { child<QPushButton>(window, button)->click(); }
 
 } // namespace
@@ -106,9 +81,36 @@ void click(QWidget *window, const char *button) { child<QPushButton>(window, but
 class TestDuesWindows : public QObject, public ProgramSession {
     Q_OBJECT
 
+    // The books of the session's register, as the program's own commands
+    // book them.
+    int assess(int year, double amount, QHash<double, double> rates = {})
+    {
+        DuesLedger::Assessment a;
+        a.year = QString::number(year);
+        a.amount = amount;
+        a.memberRates = rates;
+        return DuesLedger::RunAssessment(where(), a);
+    }
+
+    DuesLedger::Receipt pay(double kayitNo, double amount)
+    {
+        DuesLedger::Payment p;
+        p.kayitNo = kayitNo;
+        p.amount = amount;
+        return DuesLedger::Pay(where(), p);
+    }
+
+    QStringList openYears(double kayitNo)
+    {
+        QStringList years;
+        for (const DuesLedger::DueRow &r : DuesLedger::OpenRows(where(), kayitNo))
+            years << QStringLiteral("%1 %2").arg(r.year).arg(r.open);
+        return years;
+    }
+
     void agree()
     {
-        const QStringList differences = DuesLedger::Check(folder());
+        const QStringList differences = DuesLedger::Check(where());
         QVERIFY2(differences.isEmpty(), qPrintable(joined(differences)));
         // The check command says so too.
         const qsizetype before = m_ui->boxes.size();
@@ -138,7 +140,8 @@ class TestDuesWindows : public QObject, public ProgramSession {
     void start()
     {
         startUp(seed);
-        CopyShippedTemplates(QDir(m_dir->path()), QDir(m_dir->path()));
+        if (!onServer()) // a server register holds them from its setup
+            CopyShippedTemplates(QDir(m_dir->path()), QDir(m_dir->path()));
     }
 
 private slots:
@@ -170,21 +173,32 @@ private slots:
         QCOMPARE(AidatDefteri::ParseMoney(typed), amount);
     }
 
-    // A second program reads the books: it may print and check, not change.
+    // A program that may only read the books (on a folder the second
+    // program, on a server a role that may only read): it may print and
+    // check, not change.
     void readOnlyProgramPrintsAndChecksOnly()
     {
-        MemberStore::PrepareWorkingFolder(m_dir->path());
+        prepareRegister();
         {
             TTable members;
+            members.DatabaseName = where();
             members.TableName = QStringLiteral("Uye.db");
             members.Open();
             seed(members);
         }
         assess(2025, 100);
-        CopyShippedTemplates(QDir(m_dir->path()), QDir(m_dir->path()));
-        const WriteRefused refused(m_dir->path());
-        m_ui->answers << QMessageBox::Yes;
-        startUp();
+        std::optional<WriteRefused> refused;
+        m_ui->answers << QMessageBox::Yes; // opened read-only, as offered
+        if (onServer()) {
+            const QString database = QUrl(m_uri).path().mid(1);
+            const QString reader = QStringLiteral("okur_") + database;
+            QVERIFY2(sessionServer()->CreateRole(reader, true), qPrintable(sessionServer()->Error()));
+            StartUp(*app(), sessionServer()->Uri(database, reader));
+        } else {
+            CopyShippedTemplates(QDir(m_dir->path()), QDir(m_dir->path()));
+            refused.emplace(m_dir->path());
+            StartUp(*app(), where());
+        }
         QVERIFY(RegisterAccess::ReadOnly());
         for (const char *name : {"AidatTahakkuku1", "Tahsilat1", "MakbuzIptali1", "MakbuzSablonu1", "BorcluSablonu1",
                                  "HatirlatmaSablonu1"}) {
@@ -269,7 +283,7 @@ private slots:
         QCOMPARE(openYears(1), (QStringList{"2025 100", QStringLiteral("%1 1200").arg(year)}));
         QCOMPARE(openYears(2), (QStringList{"2025 50", QStringLiteral("%1 300").arg(year)}));
         QCOMPARE(openYears(3), (QStringList{"2025 100", QStringLiteral("%1 900").arg(year)}));
-        QCOMPARE(DuesLedger::RememberedRates(folder()), (QHash<double, double>{{2, 25}, {3, 75}}));
+        QCOMPARE(DuesLedger::RememberedRates(where()), (QHash<double, double>{{2, 25}, {3, 75}}));
         QVERIFY(openYears(4).isEmpty() || !openYears(4).join(' ').contains(QString::number(year)));
         // The member window's cursor shows the new totals at once.
         QCOMPARE(shown(1, "Aidat"), 1300.0);
@@ -328,10 +342,10 @@ private slots:
         for (const char *what : {"Sıra No: 2", "Ali Kaya", "250,00", "İkiyüzelli Türk Lirası", "alacak 50,00", "Gülşen Aydın"})
             QVERIFY2(receipt.contains(QString::fromUtf8(what)), qPrintable(QString::fromUtf8(what) + QLatin1Char('\n') + receipt));
         QVERIFY(!receipt.contains(QStringLiteral("İPTAL")));
-        QCOMPARE(DuesLedger::Credit(folder(), 1), 50.0);
+        QCOMPARE(DuesLedger::Credit(where(), 1), 50.0);
         QCOMPARE(openYears(2), (QStringList{"2025 59.5", "2026 100"}));
-        QCOMPARE(DuesLedger::FindReceipt(folder(), QStringLiteral("A"), 3)->payer, QStringLiteral("Mehmet Demir"));
-        QVERIFY(!DuesLedger::FindReceipt(folder(), QStringLiteral("A"), 4));
+        QCOMPARE(DuesLedger::FindReceipt(where(), QStringLiteral("A"), 3)->payer, QStringLiteral("Mehmet Demir"));
+        QVERIFY(!DuesLedger::FindReceipt(where(), QStringLiteral("A"), 4));
         QCOMPARE(shown(1, "Alinan"), 250.0 - 50.0);
         agree();
     }
@@ -412,7 +426,7 @@ private slots:
         QVERIFY2(errors[0].contains(QStringLiteral("2025 yılı tahakkukuna karşı tahsilat yapılmış")), qPrintable(errors[0]));
         QCOMPARE(runsLeft, 1);
         QVERIFY2(boxTexts().contains(QStringLiteral("2 numaralı tahakkuk geri alındı.")), qPrintable(joined(boxTexts())));
-        QCOMPARE(DuesLedger::Runs(folder()).size(), 1);
+        QCOMPARE(DuesLedger::Runs(where()).size(), 1);
         QCOMPARE(openYears(2), QStringList{"2025 100"});
         QCOMPARE(shown(2, "Aidat"), 100.0);
         agree();

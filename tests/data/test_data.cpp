@@ -1264,6 +1264,40 @@ private slots:
         QCOMPARE(MemberStore::NextKayitNo(*mehmet), 51.0);
     }
 
+    // The number of a new member dropped unstored, or stored under another
+    // number, is given back while it is the counter's last, so the next new
+    // member takes it; once another user took a later one it stays used,
+    // and no number is handed out twice.
+    void numberOfADroppedNewMember()
+    {
+        auto ayse = open("ayse");
+        addMember(*ayse, 5, QStringLiteral("Ali"));
+        auto mehmet = open("mehmet");
+        ayse->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*ayse), 6.0);
+        ayse->Cancel();
+        mehmet->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*mehmet), 6.0);
+        ayse->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*ayse), 7.0);
+        mehmet->Cancel(); // 7 was taken since: 6 stays used
+        ayse->Cancel();
+        mehmet->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*mehmet), 7.0);
+        mehmet->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(3); // typed over
+        mehmet->FieldByName(kName)->setAsString(QStringLiteral("Mehmet"));
+        mehmet->Post();
+        ayse->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*ayse), 7.0);
+        ayse->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(7);
+        ayse->FieldByName(kName)->setAsString(QStringLiteral("Ayşe"));
+        ayse->Post();
+        mehmet->Append();
+        QCOMPARE(MemberStore::NextKayitNo(*mehmet), 8.0);
+        mehmet->Cancel();
+        QCOMPARE(onServer(), (QStringList{"3:Mehmet:", "5:Ali:", "7:Ayşe:"}));
+    }
+
     // Another user's new, changed and deleted members show in an open
     // cursor, its filter and its detail within a second, and the cursor
     // stays on its member.
