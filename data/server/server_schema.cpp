@@ -287,12 +287,12 @@ double PeekNumber(QSqlDatabase &db, const QString &table, const QString &field)
     return single(q, QStringLiteral("'%1' numaraları okunamadı").arg(table));
 }
 
-double TakeNumbers(QSqlDatabase &db, const QString &table, const QString &field, qint64 count, double atLeast)
+namespace {
+
+// Runs `work` in a transaction of its own under the lock every user of the
+// counter `sequence` takes, so no two of them cross.
+template <class Work> auto underCounterLock(QSqlDatabase &db, const QString &sequence, const QString &what, Work work)
 {
-    const QString sequence = counterOf(db, table, field);
-    if (sequence.isEmpty())
-        return 0;
-    const QString what = QStringLiteral("'%1' için numara alınamadı").arg(table);
     if (!db.transaction())
         fail(what, db.lastError());
     try {
@@ -300,6 +300,25 @@ double TakeNumbers(QSqlDatabase &db, const QString &table, const QString &field,
         q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(CAST(CAST(? AS regclass) AS oid) AS int), 0)"));
         q.addBindValue(sequence);
         single(q, what);
+        const auto result = work(q);
+        if (!db.commit())
+            fail(what, db.lastError());
+        return result;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+double TakeNumbers(QSqlDatabase &db, const QString &table, const QString &field, qint64 count, double atLeast)
+{
+    const QString sequence = counterOf(db, table, field);
+    if (sequence.isEmpty())
+        return 0;
+    const QString what = QStringLiteral("'%1' için numara alınamadı").arg(table);
+    return underCounterLock(db, sequence, what, [&](QSqlQuery &q) {
         // One past the largest number when a number typed in by hand went
         // beyond the counter.
         q.prepare(QStringLiteral("SELECT GREATEST(nextval(CAST(? AS regclass)), "
@@ -312,13 +331,28 @@ double TakeNumbers(QSqlDatabase &db, const QString &table, const QString &field,
         q.addBindValue(sequence);
         q.addBindValue(qint64(first) + count - 1);
         single(q, what);
-        if (!db.commit())
-            fail(what, db.lastError());
         return first;
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
+}
+
+void GiveBackNumber(QSqlDatabase &db, const QString &table, const QString &field, double number)
+{
+    const QString sequence = counterOf(db, table, field);
+    if (sequence.isEmpty())
+        return;
+    // Only while it is still the last number the counter gave: a later one
+    // is another user's, and the counter must never give a number twice.
+    underCounterLock(db, sequence, QStringLiteral("'%1' numarası geri verilemedi").arg(table), [&](QSqlQuery &q) {
+        q.prepare(QStringLiteral("SELECT setval(CAST(? AS regclass), CAST(? AS bigint), false) "
+                                 "WHERE pg_sequence_last_value(CAST(? AS regclass)) = CAST(? AS bigint)"));
+        q.addBindValue(sequence);
+        q.addBindValue(qint64(number));
+        q.addBindValue(sequence);
+        q.addBindValue(qint64(number));
+        if (!q.exec())
+            fail(QStringLiteral("'%1' numarası geri verilemedi").arg(table), q.lastError());
+        return true;
+    });
 }
 
 QByteArray LoadTemplate(QSqlDatabase &db, const QString &name)

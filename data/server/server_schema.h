@@ -57,6 +57,9 @@ double PeekNumber(QSqlDatabase &db, const QString &table, const QString &field);
 // when the table has no counter. Runs in a transaction of its own, under a
 // lock, so moving the counter on never crosses another user taking a number.
 double TakeNumbers(QSqlDatabase &db, const QString &table, const QString &field, qint64 count = 1, double atLeast = 0);
+// Gives `number`, taken by TakeNumbers and not used, back to the counter when
+// no later number has been taken since; otherwise it stays a gap.
+void GiveBackNumber(QSqlDatabase &db, const QString &table, const QString &field, double number);
 
 // A template by file name ("UyeList.qpf"); empty when there is none.
 QByteArray LoadTemplate(QSqlDatabase &db, const QString &name);

@@ -416,18 +416,7 @@ double TServerTableStore::NextNumber(int column)
 
 void TServerTableStore::GiveBackNumber(int column, double number)
 {
-    // Under the lock every taking of a number holds, and only while it is
-    // still the last number the counter gave: a later one is another user's,
-    // and the counter must never give a number twice.
-    const QString sequence = ServerSchema::Quoted(m_table + m_columns[column].name);
-    run("BEGIN", {});
-    try {
-        if (run("SELECT pg_advisory_xact_lock(s::oid::int, 0) FROM to_regclass($1) s WHERE s IS NOT NULL", {sequence}).rows())
-            run("SELECT setval($1::regclass, $2::bigint, false) WHERE pg_sequence_last_value($1::regclass) = $2::bigint",
-                {sequence, qint64(number)});
-        run("COMMIT", {});
-    } catch (...) {
-        PQclear(PQexec(connection(), "ROLLBACK"));
-        throw;
-    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    ServerSchema::GiveBackNumber(db, m_table, m_columns[column].name, number);
+    takeNotifications();
 }

@@ -8,11 +8,13 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -148,11 +150,14 @@ private slots:
         });
         UyeKayitForm1->Table1->setFilter(QStringLiteral("[AdiSoyadi]='B*'"));
         UyeKayitForm1->Table1->setFiltered(true);
-        // The operator takes the name offered, in the program's working
-        // folder: the register's own, or on a server the program's folder
-        // for that register.
-        const QString path = QDir(onServer() ? QDir::currentPath() : m_dir->path()).filePath(QStringLiteral("uyeler.xlsx"));
-        QFile::remove(path); // a server register's folder outlives the session
+        // The operator takes the name offered, in the register's own folder,
+        // or on a server in the operator's documents (or home) folder.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = !onServer()                   ? m_dir->path()
+                               : QFileInfo(documents).isDir() ? documents
+                                                              : QDir::homePath();
+        const QString path = QDir(folder).filePath(QStringLiteral("uyeler.xlsx"));
+        QFile::remove(path); // the home folder outlives the session
         m_ui->modalActions << [&](QDialog *d) {
             auto *dialog = qobject_cast<QFileDialog *>(d);
             QVERIFY(dialog);

@@ -693,27 +693,29 @@ private slots:
         QCOMPARE(memberRows(where()).size(), before.size() + 3000);
     }
 
-    // Another computer takes a number for a new member it then drops, and
-    // after the preview adds a member: the preview numbers past both the
-    // counter's and the members' numbers, the import takes the numbers
-    // after the other member's; both are kept. The other computer's open
-    // list sees the imported members.
+    // Another computer has taken a number for a new member it is still
+    // typing, and after the preview stores it and adds one more: the preview
+    // numbers past both the counter's and the members' numbers, the import
+    // takes the numbers after the other members'; all are kept. The other
+    // computer's open list sees the imported members.
     void anotherComputerAddsAMember()
     {
         if (!onServer())
             QSKIP("only one program writes a folder register");
         const auto other = openMembers(where());
         other->Append();
-        QCOMPARE(MemberStore::NextKayitNo(*other), 9.0);
-        other->Cancel();
+        other->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(MemberStore::NextKayitNo(*other));
+        QCOMPARE(other->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 9.0);
         const auto import = importOf(where(), officeSheet());
         QList<double> previewed;
         for (const MemberImport::TRow &row : import->Rows())
             previewed << row.kayitNo;
         QCOMPARE(previewed, (QList<double>{7, 10, 11}));
+        other->FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Başka Bilgisayar"));
+        other->Post();
         other->Append();
         other->FieldByName(QStringLiteral("KayitNo"))->setAsFloat(MemberStore::NextKayitNo(*other));
-        other->FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Başka Bilgisayar"));
+        other->FieldByName(QStringLiteral("AdiSoyadi"))->setAsString(QStringLiteral("Başka İki"));
         other->Post();
         QCOMPARE(other->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 10.0);
         const MemberImport::TSummary done = import->Apply();
@@ -724,10 +726,11 @@ private slots:
         QVERIFY(done.Text().contains(done.numbers));
         QCOMPARE(memberRows(where()),
                  (QStringList{QStringLiteral("7|Ayşe Yılmaz|10000000146|1980|0532||||T.C."), QStringLiteral("8|Ali Veli||1960|eski||1234.5||"),
-                              QStringLiteral("10|Başka Bilgisayar|||||||"), QStringLiteral("11|Yeni Bir||1990|0541||||T.C."),
+                              QStringLiteral("9|Başka Bilgisayar|||||||"), QStringLiteral("10|Başka İki|||||||"),
+                              QStringLiteral("11|Yeni Bir||1990|0541||||T.C."),
                               QStringLiteral("12|Yeni İki||1991|0542||||T.C.")}));
         // Announced by the server, read again by the other computer's cursor.
-        QTRY_COMPARE(other->RecordCount(), 5);
+        QTRY_COMPARE(other->RecordCount(), 6);
         other->Last();
         QCOMPARE(other->FieldByName(QStringLiteral("AdiSoyadi"))->AsString(), QStringLiteral("Yeni İki"));
         other->First();
