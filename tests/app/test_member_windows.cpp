@@ -897,16 +897,11 @@ private slots:
         const auto applies = [](const char *how, const char *opened) {
             return qstrcmp(opened, "dues row") != 0 || qstrcmp(how, "Esc") != 0;
         };
-        // Rows that keep the program running come first: ending it cannot be undone.
         for (const char *how : ways)
             for (const char *opened : openings)
                 if (applies(how, opened)) {
                     QTest::addRow("%s, %s, Vazgeç", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Cancel << false;
                     QTest::addRow("%s, %s, Evet refused", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << true;
-                }
-        for (const char *how : ways)
-            for (const char *opened : openings)
-                if (applies(how, opened)) {
                     QTest::addRow("%s, %s, Evet", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << false;
                     QTest::addRow("%s, %s, Hayır", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::No << false;
                 }
@@ -923,8 +918,7 @@ private slots:
         const bool stays = answer == QMessageBox::Cancel || refused;
         const bool newMember = opened == QLatin1String("new member");
         const bool duesRow = opened == QLatin1String("dues row");
-        if (ending && stays)
-            QVERIFY(!app()->Terminated());
+        QVERIFY(!app()->Terminated()); // each session is a run of its own
         startUp([&](TTable &t) {
             seedMembers(t, {"Ali", "Veli"});
             if (!duesRow)
