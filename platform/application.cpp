@@ -61,6 +61,8 @@ void TApplication::DestroyForms()
         delete f.form;
         f.forget();
     }
+    // The run those windows made is over, its request to end with it.
+    m_terminated = false;
 }
 
 void TApplication::Terminate()

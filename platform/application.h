@@ -27,7 +27,8 @@ public:
     QList<QWidget *> Forms() const;
     QWidget *MainForm() const { return m_forms.isEmpty() ? nullptr : m_forms.first().form; }
     // Destroys the windows, last created first; their tables close and drop
-    // any row still pending.
+    // any row still pending. Windows created afterwards are a new run, not
+    // asked to end.
     void DestroyForms();
 
     // Ends the message loop after the current message.

@@ -147,6 +147,10 @@ protected:
             if (!sessionServer()->CreateDatabase(name))
                 return false;
             m_uri = sessionServer()->Uri(name);
+            // The program works in a folder of the user's cache for a server
+            // register, named after the database; names repeat from run to
+            // run, so each session has a cache of its own, gone with it.
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral(".cache"))));
         }
         return true;
     }

@@ -159,7 +159,7 @@ void openRegistration()
 // ------------------------------------------------------------ the dues page
 
 // Dues rows of a member, booked as the registration window books them.
-void seedDues(double kayitNo, std::initializer_list<std::tuple<const char *, double, double>> rows)
+void seedDues(const QString &where, double kayitNo, std::initializer_list<std::tuple<const char *, double, double>> rows)
 {
     for (const auto &[year, owed, paid] : rows) {
         DuesLedger::HistoryRow row;
@@ -167,11 +167,11 @@ void seedDues(double kayitNo, std::initializer_list<std::tuple<const char *, dou
         row.year = QLatin1String(year);
         row.aidat = owed;
         row.alinan = paid;
-        DuesLedger::AddHistoryRow(QDir::currentPath(), row);
+        DuesLedger::AddHistoryRow(where, row);
     }
 }
 
-std::pair<double, double> storedTotals(double kayitNo) { return StoredTotals(QDir::currentPath(), kayitNo); }
+std::pair<double, double> storedTotals(const QString &where, double kayitNo) { return StoredTotals(where, kayitNo); }
 
 TDBGrid *duesGrid() { return child<TDBGrid>(UyeKayitForm1, "DBGrid1"); }
 
@@ -221,7 +221,7 @@ void expectMemberTotals(double owed, double paid, bool sums)
             QVERIFY2(totals.contains(formatCurrency(figure)), qPrintable(totals));
 }
 
-void expectBooksAgree() { QCOMPARE(DuesLedger::Check(QDir::currentPath()), QStringList()); }
+void expectBooksAgree(const QString &where) { QCOMPARE(DuesLedger::Check(where), QStringList()); }
 
 // Replaces an editor's text as the operator does: select all, type.
 void retype(TDBEdit *edit, const QString &text)
@@ -488,10 +488,10 @@ private slots:
     // the totals read-only with the note.
     void duesRowsAreTheMembersTotals()
     {
-        startUp([](TTable &t) {
+        startUp([this](TTable &t) {
             seedMembers(t, {"Ali", "Veli"});
-            seedDues(2, {{"2022", 100, 100}, {"2023", 120, 50}, {"2024", 150, 0}});
-            seedDues(1, {{"2024", 80, 0}});
+            seedDues(where(), 2, {{"2022", 100, 100}, {"2023", 120, 50}, {"2024", 150, 0}});
+            seedDues(where(), 1, {{"2024", 80, 0}});
         });
         goTo("Veli");
         showDuesPage();
@@ -509,9 +509,9 @@ private slots:
         chooseDuesRow(0);
         QVERIFY(m_ui->errors().isEmpty());
         QCOMPARE(UyeKayitForm1->Table2->State(), dsBrowse);
-        QCOMPARE(storedTotals(2), std::pair(370.0, 220.0));
+        QCOMPARE(storedTotals(where(), 2), std::pair(370.0, 220.0));
         expectMemberTotals(370, 220, true);
-        expectBooksAgree();
+        expectBooksAgree(where());
 
         // Added with "Satır Ekle", saved with the window's "Kaydet".
         click(UyeKayitForm1, "SpeedButton5");
@@ -520,8 +520,8 @@ private slots:
         click(UyeKayitForm1, "ToolButton1");
         QVERIFY(!UyeKayitForm1->isVisible());
         QVERIFY(m_ui->boxes.isEmpty());
-        QCOMPARE(storedTotals(2), std::pair(570.0, 220.0));
-        expectBooksAgree();
+        QCOMPARE(storedTotals(where(), 2), std::pair(570.0, 220.0));
+        expectBooksAgree(where());
 
         // Deleted after the question; "Hayır" keeps the row.
         showDuesPage();
@@ -536,10 +536,10 @@ private slots:
         QVERIFY2(m_ui->boxes[0].text.startsWith(QStringLiteral("2022 aidat satırı silinsin mi?")), qPrintable(m_ui->boxes[0].text));
         QCOMPARE(m_ui->boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(duesRows(), QStringList({duesRow("2023", 120, 120), duesRow("2024", 150, 0), duesRow("2025", 200, 0)}));
-        QCOMPARE(storedTotals(2), std::pair(470.0, 120.0));
+        QCOMPARE(storedTotals(where(), 2), std::pair(470.0, 120.0));
         expectMemberTotals(470, 120, true);
-        expectBooksAgree();
-        QCOMPARE(storedTotals(1), std::pair(80.0, 0.0)); // the other member untouched
+        expectBooksAgree(where());
+        QCOMPARE(storedTotals(where(), 1), std::pair(80.0, 0.0)); // the other member untouched
     }
 
     // A member without dues rows keeps the totals typed into the form; the
@@ -563,7 +563,7 @@ private slots:
         // stores the first row, and the carried-over row shows with it.
         click(UyeKayitForm1, "SpeedButton5");
         QCOMPARE(members()->State(), dsBrowse);
-        QCOMPARE(storedTotals(1), std::pair(300.0, 100.0));
+        QCOMPARE(storedTotals(where(), 1), std::pair(300.0, 100.0));
         typeIntoCell(duesGrid(), 0, QStringLiteral("2025"));
         typeIntoCell(duesGrid(), 2, QStringLiteral("50"));
         click(UyeKayitForm1, "SpeedButton5");
@@ -574,8 +574,8 @@ private slots:
         typeIntoCell(duesGrid(), 0, QStringLiteral("2026"));
         typeIntoCell(duesGrid(), 2, QStringLiteral("60"));
         click(UyeKayitForm1, "ToolButton1");
-        QCOMPARE(storedTotals(1), std::pair(410.0, 100.0));
-        expectBooksAgree();
+        QCOMPARE(storedTotals(where(), 1), std::pair(410.0, 100.0));
+        expectBooksAgree(where());
 
         // Every row deleted: the member owes nothing and types the totals again.
         showDuesPage();
@@ -584,14 +584,14 @@ private slots:
             m_ui->answers << QMessageBox::Yes;
             click(UyeKayitForm1, "SpeedButton6");
             QCOMPARE(duesRows().size(), left - 1);
-            expectBooksAgree();
+            expectBooksAgree(where());
         }
         QVERIFY(m_ui->errors().isEmpty());
         expectMemberTotals(0, 0, false);
-        QCOMPARE(storedTotals(1), std::pair(0.0, 0.0));
+        QCOMPARE(storedTotals(where(), 1), std::pair(0.0, 0.0));
         retype(child<TDBEdit>(UyeKayitForm1, "DBEdit20"), QStringLiteral("75"));
         click(UyeKayitForm1, "ToolButton1");
-        QCOMPARE(storedTotals(1), std::pair(75.0, 0.0));
+        QCOMPARE(storedTotals(where(), 1), std::pair(75.0, 0.0));
     }
 
     // What receipts paid stays paid: such a row is not deleted, nor shows
@@ -599,13 +599,13 @@ private slots:
     // typing stays to be corrected.
     void rowsPaidByReceiptsStayPaid()
     {
-        startUp([](TTable &t) {
+        startUp([this](TTable &t) {
             seedMembers(t, {"Ali"});
-            seedDues(1, {{"2024", 100, 0}, {"2025", 100, 0}});
+            seedDues(where(), 1, {{"2024", 100, 0}, {"2025", 100, 0}});
             DuesLedger::Payment payment;
             payment.kayitNo = 1;
             payment.amount = 150;
-            QCOMPARE(DuesLedger::Pay(QDir::currentPath(), payment).number, 1);
+            QCOMPARE(DuesLedger::Pay(where(), payment).number, 1);
         });
         goTo("Ali");
         showDuesPage();
@@ -623,14 +623,14 @@ private slots:
         QCOMPARE(m_ui->errors().size(), 2);
         QVERIFY2(m_ui->errors()[1].contains(QStringLiteral("A-1 (50,00)")), qPrintable(m_ui->errors()[1]));
         QCOMPARE(UyeKayitForm1->Table2->State(), dsEdit);
-        QCOMPARE(storedTotals(1), std::pair(200.0, 150.0));
-        expectBooksAgree();
+        QCOMPARE(storedTotals(where(), 1), std::pair(200.0, 150.0));
+        expectBooksAgree(where());
         // More received than the receipt paid (paid in cash before receipts) is fine.
         typeIntoCell(duesGrid(), 3, QStringLiteral("80"));
         click(UyeKayitForm1, "ToolButton1");
         QCOMPARE(m_ui->errors().size(), 2);
-        QCOMPARE(storedTotals(1), std::pair(200.0, 180.0));
-        expectBooksAgree();
+        QCOMPARE(storedTotals(where(), 1), std::pair(200.0, 180.0));
+        expectBooksAgree(where());
     }
 
     void closingDropsEveryPendingChange_data()
@@ -908,16 +908,11 @@ private slots:
         const auto applies = [](const char *how, const char *opened) {
             return qstrcmp(opened, "dues row") != 0 || qstrcmp(how, "Esc") != 0;
         };
-        // Rows that keep the program running come first: ending it cannot be undone.
         for (const char *how : ways)
             for (const char *opened : openings)
                 if (applies(how, opened)) {
                     QTest::addRow("%s, %s, Vazgeç", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Cancel << false;
                     QTest::addRow("%s, %s, Evet refused", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << true;
-                }
-        for (const char *how : ways)
-            for (const char *opened : openings)
-                if (applies(how, opened)) {
                     QTest::addRow("%s, %s, Evet", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::Yes << false;
                     QTest::addRow("%s, %s, Hayır", how, opened) << QString::fromUtf8(how) << opened << QMessageBox::No << false;
                 }
@@ -934,18 +929,17 @@ private slots:
         const bool stays = answer == QMessageBox::Cancel || refused;
         const bool newMember = opened == QLatin1String("new member");
         const bool duesRow = opened == QLatin1String("dues row");
-        if (ending && stays)
-            QVERIFY(!app()->Terminated());
+        QVERIFY(!app()->Terminated()); // each session is a run of its own
         startUp([&](TTable &t) {
             seedMembers(t, {"Ali", "Veli"});
             if (!duesRow)
                 return;
             // A receipt paid 30 of Veli's year: less than that is refused.
-            seedDues(2, {{"2024", 100, 0}});
+            seedDues(where(), 2, {{"2024", 100, 0}});
             DuesLedger::Payment payment;
             payment.kayitNo = 2;
             payment.amount = 30;
-            DuesLedger::Pay(QDir::currentPath(), payment);
+            DuesLedger::Pay(where(), payment);
         });
         AnaMenu1->show();
         if (opened == QLatin1String("from the list")) {
@@ -1010,7 +1004,7 @@ private slots:
             if (duesRow) {
                 QCOMPARE(UyeKayitForm1->Table2->State(), dsEdit);
                 QCOMPARE(duesGrid()->model()->index(0, 3).data().toString(), formatCurrency(received));
-                QCOMPARE(storedTotals(2), std::pair(100.0, 30.0));
+                QCOMPARE(storedTotals(where(), 2), std::pair(100.0, 30.0));
             } else {
                 QCOMPARE(members()->State(), newMember ? dsInsert : dsEdit);
                 QCOMPARE(name->text(), QStringLiteral("Veli Can"));
@@ -1024,13 +1018,13 @@ private slots:
             QVERIFY(!UyeKayitForm1->isVisible());
         QCOMPARE(members()->State(), dsBrowse);
         if (duesRow) {
-            QCOMPARE(storedTotals(2), std::pair(100.0, answer == QMessageBox::Yes ? received : 30.0));
-            expectBooksAgree();
+            QCOMPARE(storedTotals(where(), 2), std::pair(100.0, answer == QMessageBox::Yes ? received : 30.0));
+            expectBooksAgree(where());
         }
         const QStringList saved = newMember ? stored + QStringList{"Veli Can"} : QStringList{"Ali", "Veli Can"};
         QCOMPARE(storedNames(), answer == QMessageBox::Yes && !duesRow ? saved : stored);
         if (ending && how != QLatin1String("session end"))
-            // The exit waits for the day's first backup.
+            // On a folder the exit waits for the day's first backup.
             QTRY_VERIFY_WITH_TIMEOUT(app()->Terminated(), 30000);
     }
 
