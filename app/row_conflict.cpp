@@ -145,9 +145,10 @@ void settleDelete(TTable &table, const RowConflict::Captions &captions, const ER
         throw EAbort();
     case TCakismaForm1::TakeTheirs:
         if (conflict.deleted) {
-            // Gone already, as the operator wanted.
+            // Gone already, as the operator wanted; but this computer deleted
+            // nothing, so the command does not report a deletion of its own.
             table.Refresh();
-            return;
+            throw EAbort();
         }
         // The row stays, as the other computer left it.
         table.RefreshRecord();

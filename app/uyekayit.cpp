@@ -167,7 +167,7 @@ TUyeKayitForm1::TUyeKayitForm1(QWidget *parent) : QDialog(parent), ui(std::make_
     // Another computer's change to the member or a dues row, found at
     // saving, is settled with the operator whichever command saved: this
     // window, the list, the grid. The member's delete settles its own.
-    RowConflict::Attach(*Table1, [this](const TField *f) { return captionOf(f); }, false);
+    RowConflict::Attach(*Table1, [this](const TField *f) { return captionOf(f); });
     RowConflict::Attach(*Table2, RowConflict::ColumnTitles(duesColumns));
     ui->DBGrid1->setDataSource(DataSource2);
     connect(DataSource2, &TDataSource::dataChanged, this, &TUyeKayitForm1::showDuesPage);
@@ -610,25 +610,10 @@ void TUyeKayitForm1::ToolButton3Click()
                            QStringLiteral("Silmek istediğinize eminmisiniz?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    // A new row that was never saved is dropped; the operator is told all the same.
-    const QVariant kayitNo = Table1->FieldByName(QStringLiteral("KayitNo"))->Value();
-    try {
-        Table1->Delete();
-    } catch (const ERowConflict &conflict) {
-        // Another computer changed or deleted the member since it was read:
-        // the form shows what the server holds now, and deleting that is a
-        // new decision of the operator.
-        if (conflict.deleted)
-            Table1->Refresh();
-        else
-            Table1->RefreshRecords(QStringLiteral("KayitNo"), kayitNo);
-        UiSeam::ShowError(conflict.deleted ? conflict.message()
-                                           : conflict.message() + QStringLiteral("\n\nKayıt silinmedi. Formda "
-                                                                                 "sunucudaki son hâli var; yine de "
-                                                                                 "silmek isterseniz yeniden \"Sil\"e "
-                                                                                 "basın."));
-        return;
-    }
+    // A new row that was never saved is dropped; the operator is told all the
+    // same. A member another computer changed or deleted meanwhile is settled
+    // in the conflict window; deciding against deleting stops here.
+    Table1->Delete();
     UiSeam::ShowMessage(QStringLiteral("Kayıt Silinidi!"));
 }
 

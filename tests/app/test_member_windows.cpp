@@ -2082,13 +2082,27 @@ private slots:
             other.Delete();
         }
         m_ui->answers << QMessageBox::Yes;
+        // A server says who deleted it and when, in the conflict window, where
+        // the operator accepts the deletion.
+        QString said;
+        if (onServer())
+            m_ui->modalActions << [&said](QDialog *d) {
+                auto *form = qobject_cast<TCakismaForm1 *>(d);
+                QVERIFY(form);
+                said = form->Mesaj->text();
+                form->Sunucudaki->click();
+            };
         click(UyeKayitForm1, "ToolButton3");
         QVERIFY(!boxTexts().contains(QStringLiteral("Kayıt Silinidi!")));
-        QCOMPARE(m_ui->errors().size(), 1);
-        // A server says who deleted it and when.
+        if (onServer()) {
+            QVERIFY(m_ui->errors().isEmpty());
+        } else {
+            QCOMPARE(m_ui->errors().size(), 1);
+            said = m_ui->errors()[0];
+        }
         const QString why = onServer() ? QStringLiteral("tarihinde silindi. Silinecek bir kayıt kalmadı.")
                                        : QStringLiteral("başka bir program tarafından silinmiş");
-        QVERIFY2(m_ui->errors()[0].contains(why), qPrintable(m_ui->errors()[0]));
+        QVERIFY2(said.contains(why), qPrintable(said));
         QCOMPARE(storedNames(), QStringList{"Ali"});
     }
 

@@ -502,36 +502,61 @@ private slots:
         QCOMPARE(memberField(m_uri, 2, "AdiSoyadi"), QStringLiteral("Veli"));
     }
 
-    // "Sil" on a server: the member goes unless another computer changed it
-    // since it was read; then nothing is deleted and the form shows the
-    // server's row, for the operator to decide again.
+    // "Sil" on a server: the member goes unless another computer changed or
+    // deleted it since it was read; then the conflict window says who and
+    // when, and the operator deletes all the same, takes the server's row or
+    // decides later.
     void deleteOnServer_data()
     {
-        QTest::addColumn<bool>("changedElsewhere");
-        QTest::newRow("unchanged") << false;
-        QTest::newRow("changed by the other computer") << true;
+        QTest::addColumn<QString>("there"); // what the other computer did: "", "changed", "deleted"
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("left");      // members numbered 2 on the server afterwards
+        const int keep = TCakismaForm1::KeepMine, take = TCakismaForm1::TakeTheirs, later = TCakismaForm1::KeepTyping;
+        QTest::newRow("unchanged") << "" << keep << 0;
+        QTest::newRow("changed there, deleted all the same") << "changed" << keep << 0;
+        QTest::newRow("changed there, theirs taken") << "changed" << take << 1;
+        QTest::newRow("changed there, decided later") << "changed" << later << 1;
+        QTest::newRow("deleted there") << "deleted" << take << 0;
     }
     void deleteOnServer()
     {
-        QFETCH(bool, changedElsewhere);
+        QFETCH(QString, there);
+        QFETCH(int, choice);
+        QFETCH(int, left);
         startOnServer({QStringLiteral("Ali"), QStringLiteral("Veli")});
         goTo(2);
         UyeKayitForm1->show();
         QSqlDatabase db = other(m_uri);
-        if (changedElsewhere)
+        if (there == QLatin1String("changed"))
             exec(db, QStringLiteral("UPDATE \"Uye\" SET \"AnaAdi\" = 'Ayşe' WHERE \"KayitNo\" = 2"));
+        else if (there == QLatin1String("deleted"))
+            exec(db, QStringLiteral("DELETE FROM \"Uye\" WHERE \"KayitNo\" = 2"));
+        ConflictSeen seen;
         m_ui->answers << QMessageBox::Yes; // "Silmek istediğinize eminmisiniz?"
+        if (!there.isEmpty())
+            m_ui->modalActions << answerConflict(choice, seen);
         click(UyeKayitForm1, "ToolButton3");
-        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM \"Uye\" WHERE \"KayitNo\" = 2")).toInt(),
-                 changedElsewhere ? 1 : 0);
-        if (changedElsewhere) {
-            QCOMPARE(m_ui->errors().size(), 1);
-            QVERIFY2(m_ui->errors()[0].contains(QStringLiteral("Kayıt silinmedi")), qPrintable(m_ui->errors()[0]));
-            QCOMPARE(members()->FieldByName(QStringLiteral("AnaAdi"))->AsString(), QStringLiteral("Ayşe"));
-        } else {
-            QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
-            QCOMPARE(m_ui->boxes.last().text, QStringLiteral("Kayıt Silinidi!"));
+        QVERIFY2(m_ui->errors().isEmpty(), qPrintable(m_ui->errors().join(QLatin1Char('|'))));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM \"Uye\" WHERE \"KayitNo\" = 2")).toInt(), left);
+        QCOMPARE(seen.shown, !there.isEmpty());
+        if (there == QLatin1String("changed")) {
+            QVERIFY2(seen.message.contains(QStringLiteral("değiştirildi")), qPrintable(seen.message));
+            QVERIFY(seen.keepOffered);
+            QVERIFY(seen.rows.contains(QStringList({QStringLiteral("Ana Adı"), QString(), QStringLiteral("Ayşe")})));
+        } else if (there == QLatin1String("deleted")) {
+            QVERIFY2(seen.message.contains(QStringLiteral("silindi")), qPrintable(seen.message));
+            QVERIFY(!seen.keepOffered); // nothing left to delete
         }
+        // Deleted by this computer: the operator is told (a member the other
+        // computer deleted is not reported as deleted here); kept: the form
+        // shows the member as the server holds it.
+        QCOMPARE(m_ui->boxes.last().text == QStringLiteral("Kayıt Silinidi!"), left == 0 && there != QLatin1String("deleted"));
+        QCOMPARE(members()->State(), dsBrowse);
+        if (left) {
+            QCOMPARE(members()->FieldByName(QStringLiteral("KayitNo"))->AsFloat(), 2.0);
+            QCOMPARE(members()->FieldByName(QStringLiteral("AnaAdi"))->AsString(), QStringLiteral("Ayşe"));
+        }
+        QCOMPARE(memberField(m_uri, 1, "AdiSoyadi"), QStringLiteral("Ali"));
     }
 
     // A dues row of member 1 typed in the registration window's grid, or
