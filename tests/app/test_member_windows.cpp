@@ -322,6 +322,18 @@ struct SizeLimit {
     rlimit saved{};
 };
 
+// The operator in the conflict window of a server register: what it says
+// into `message`, then `button` pressed.
+std::function<void(QDialog *)> answerConflict(QString &message, QPushButton *TCakismaForm1::*button)
+{
+    return [&message, button](QDialog *d) {
+        auto *form = qobject_cast<TCakismaForm1 *>(d);
+        QVERIFY(form);
+        message = form->Mesaj->text();
+        (form->*button)->click();
+    };
+}
+
 } // namespace
 
 class TestMemberWindows : public QObject, public ProgramSession {
@@ -2030,12 +2042,7 @@ private slots:
         // window that lets the operator decide; here they decide later.
         QString error;
         if (onServer())
-            m_ui->modalActions << [&error](QDialog *d) {
-                auto *conflict = qobject_cast<TCakismaForm1 *>(d);
-                QVERIFY(conflict);
-                error = conflict->Mesaj->text();
-                conflict->Kapat->click();
-            };
+            m_ui->modalActions << answerConflict(error, &TCakismaForm1::Kapat);
         click(UyeKayitForm1, "ToolButton1");
         QCOMPARE(m_ui->errors().size(), onServer() ? 0 : 1);
         if (!onServer())
@@ -2086,12 +2093,7 @@ private slots:
         // the operator accepts the deletion.
         QString said;
         if (onServer())
-            m_ui->modalActions << [&said](QDialog *d) {
-                auto *form = qobject_cast<TCakismaForm1 *>(d);
-                QVERIFY(form);
-                said = form->Mesaj->text();
-                form->Sunucudaki->click();
-            };
+            m_ui->modalActions << answerConflict(said, &TCakismaForm1::Sunucudaki);
         click(UyeKayitForm1, "ToolButton3");
         QVERIFY(!boxTexts().contains(QStringLiteral("Kayıt Silinidi!")));
         if (onServer()) {
